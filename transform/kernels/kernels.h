@@ -1,0 +1,73 @@
+// Fixed-size transform kernels: straight-line real and complex transforms of 1 to 32 points,
+// plain and scaled, reached through the kernel table.
+//
+// Real forward kernels take n reals to a spectrum in kernel order; real inverse kernels take
+// that order back to n reals:
+//
+//   float:   0    1         2      3      4      5     ...  n-2          n-1
+//   value:   DC   Nyquist   Re X1  Im X1  Re X2  Im X2 ...  Re X(n/2-1)  Im X(n/2-1)
+//
+// (n = 1: [X0]; n = 2: [X0, X1].) Complex kernels take N interleaved (re, im) values in natural
+// order to N such values. Forward means e^(-2 pi i jm/N), inverse e^(+2 pi i jm/N); nothing
+// divides by N. A scaled kernel multiplies by its scale at a fixed point of its arithmetic.
+//
+// Every kernel is safe with src == dst (otherwise the arrays must not overlap), checks nothing
+// and returns nothing. The 1- and 2-point members serve both directions.
+#pragma once
+
+namespace qx {
+
+using KernelFn = void (*)(const float* src, float* dst);
+using ScaledKernelFn = void (*)(const float* src, float* dst, float scale);
+
+// Direction-free members (1 and 2 points).
+void RealKernelOrder0(const float* src, float* dst);
+void RealKernelOrder1(const float* src, float* dst);
+void RealScaledKernelOrder0(const float* src, float* dst, float scale);
+void RealScaledKernelOrder1(const float* src, float* dst, float scale);
+void ComplexKernelOrder0(const float* src, float* dst);
+void ComplexKernelOrder1(const float* src, float* dst);
+void ComplexScaledKernelOrder0(const float* src, float* dst, float scale);
+void ComplexScaledKernelOrder1(const float* src, float* dst, float scale);
+
+// Real forward, 4 to 32 points.
+void RealForwardKernelOrder2(const float* src, float* dst);
+void RealForwardKernelOrder3(const float* src, float* dst);
+void RealForwardKernelOrder4(const float* src, float* dst);
+void RealForwardKernelOrder5(const float* src, float* dst);
+void RealForwardScaledKernelOrder2(const float* src, float* dst, float scale);
+void RealForwardScaledKernelOrder3(const float* src, float* dst, float scale);
+void RealForwardScaledKernelOrder4(const float* src, float* dst, float scale);
+void RealForwardScaledKernelOrder5(const float* src, float* dst, float scale);
+
+// Complex forward, 4 to 32 points.
+void ComplexForwardKernelOrder2(const float* src, float* dst);
+void ComplexForwardKernelOrder3(const float* src, float* dst);
+void ComplexForwardKernelOrder4(const float* src, float* dst);
+void ComplexForwardKernelOrder5(const float* src, float* dst);
+void ComplexForwardScaledKernelOrder2(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder3(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder4(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder5(const float* src, float* dst, float scale);
+
+// Real inverse, 4 to 32 points.
+void RealInverseKernelOrder2(const float* src, float* dst);
+void RealInverseKernelOrder3(const float* src, float* dst);
+void RealInverseKernelOrder4(const float* src, float* dst);
+void RealInverseKernelOrder5(const float* src, float* dst);
+void RealInverseScaledKernelOrder2(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder3(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder4(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder5(const float* src, float* dst, float scale);
+
+// Complex inverse, 4 to 32 points.
+void ComplexInverseKernelOrder2(const float* src, float* dst);
+void ComplexInverseKernelOrder3(const float* src, float* dst);
+void ComplexInverseKernelOrder4(const float* src, float* dst);
+void ComplexInverseKernelOrder5(const float* src, float* dst);
+void ComplexInverseScaledKernelOrder2(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder3(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder4(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder5(const float* src, float* dst, float scale);
+
+}  // namespace qx
