@@ -40,6 +40,23 @@ struct Simd128 {
   [[gnu::always_inline]] static inline V Shuffle(V a, V b) {
     return _mm_shuffle_ps(a, b, Imm);
   }
+  // Lanes in memory order [a, b, c, d].
+  [[gnu::always_inline]] static inline V SetR(float a, float b, float c, float d) {
+    return _mm_setr_ps(a, b, c, d);
+  }
+  [[gnu::always_inline]] static inline V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  // Lanes with the sign bit set where the flag is true, else +0 (for Xor: selective sign flips).
+  [[gnu::always_inline]] static inline V SignMask(bool a, bool b, bool c, bool d) {
+    return _mm_castsi128_ps(_mm_setr_epi32(a ? INT32_MIN : 0, b ? INT32_MIN : 0,
+                                           c ? INT32_MIN : 0, d ? INT32_MIN : 0));
+  }
+  // 8 bytes (two floats, one complex value) into the low lanes, upper lanes zero; and back.
+  [[gnu::always_inline]] static inline V LoadLow(const float* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  }
+  [[gnu::always_inline]] static inline void StoreLow(float* p, V v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
+  }
 };
 
 // A float given by its bit pattern, for constants whose last bit matters.
