@@ -40,6 +40,13 @@ struct Simd128 {
   [[gnu::always_inline]] static inline V Shuffle(V a, V b) {
     return _mm_shuffle_ps(a, b, Imm);
   }
+  [[gnu::always_inline]] static inline V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  // A vector given lane by lane (lane 0 first) by 32-bit patterns, for sign masks.
+  [[gnu::always_inline]] static inline V Bits(std::uint32_t b0, std::uint32_t b1,
+                                              std::uint32_t b2, std::uint32_t b3) {
+    return _mm_castsi128_ps(_mm_setr_epi32(static_cast<int>(b0), static_cast<int>(b1),
+                                           static_cast<int>(b2), static_cast<int>(b3)));
+  }
 };
 
 // A float given by its bit pattern, for constants whose last bit matters.
