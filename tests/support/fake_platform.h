@@ -1,0 +1,75 @@
+// Fakes for the platform stand-ins: a clock that tests move by hand and a registry root in a
+// temporary folder.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/registry.h"
+
+namespace qx::test {
+
+// Installed while it lives. Counter reads and the frequency query can be made to fail.
+class FakeClock : public ClockSource {
+ public:
+  FakeClock() { SetClockSource(this); }
+  ~FakeClock() override { SetClockSource(nullptr); }
+  FakeClock(const FakeClock&) = delete;
+  FakeClock& operator=(const FakeClock&) = delete;
+
+  bool PerformanceFrequency(std::int64_t* ticksPerSecond) override {
+    if (failFrequency) return false;
+    *ticksPerSecond = frequency;
+    return true;
+  }
+  bool PerformanceCounter(std::int64_t* value) override {
+    if (failCounter) return false;
+    *value = ticks;
+    ticks += ticksPerRead;
+    return true;
+  }
+  std::uint32_t Milliseconds() override { return milliseconds; }
+
+  std::int64_t frequency = 1000000;
+  std::int64_t ticks = 0;
+  std::int64_t ticksPerRead = 0;  // added after each counter read
+  std::uint32_t milliseconds = 0;
+  bool failFrequency = false;
+  bool failCounter = false;
+};
+
+// A fresh registry root for the test, removed afterwards; restores the environment.
+class TempRegistryRoot {
+ public:
+  TempRegistryRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qx-registry-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    if (const char* old = std::getenv(kRegistryRootVariable)) {
+      hadOld_ = true;
+      old_ = old;
+    }
+    ::setenv(kRegistryRootVariable, path_.c_str(), 1);
+  }
+  ~TempRegistryRoot() {
+    if (hadOld_) ::setenv(kRegistryRootVariable, old_.c_str(), 1);
+    else ::unsetenv(kRegistryRootVariable);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempRegistryRoot(const TempRegistryRoot&) = delete;
+  TempRegistryRoot& operator=(const TempRegistryRoot&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+}  // namespace qx::test

@@ -1,0 +1,37 @@
+// Complex FFT passes: the mid-size complex transforms (bit reversal folded into the first
+// radix-4 stage) and the radix-4/radix-8 passes on data already in bit-reversed order.
+//
+// Between stages the data is in QuadSplitLayout: per four consecutive complex values, their
+// four real parts, then their four imaginary parts (one 32-byte group).
+//
+//   group g:  | Re 4g | Re 4g+1 | Re 4g+2 | Re 4g+3 | Im 4g | Im 4g+1 | Im 4g+2 | Im 4g+3 |
+//
+// None of these routines checks, allocates or reports anything. Forward transforms compute
+// X(k) = sum x(m) e^(-2 pi i k m / n), inverse ones the same with e^(+...); neither scales.
+// Both directions read the forward StageTwiddleTable (cos, -sin) of complex order log2 n.
+#pragma once
+
+#include <cstdint>
+
+namespace qx {
+
+// n interleaved complex values of src into dst, natural order in and out. n is 8, 16 or a
+// power of two from 32 upward. src may equal dst; otherwise the two must not overlap.
+// stageTwiddles is read for n >= 16, bitReverseTable for n >= 32. work (8n bytes, 16-byte
+// aligned) is used only for n >= 32 when src equals dst or dst is not 16-byte aligned; it may
+// be null otherwise.
+void ComplexForwardMid(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                       const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMid(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                       const std::int32_t* bitReverseTable, void* work);
+
+// In place on n interleaved complex values in bit-reversed order (n a power of two >= 64).
+// mode 1 leaves the result interleaved in natural order; any other mode leaves it in
+// QuadSplitLayout. work (8n bytes, 16-byte aligned) is used only when data is not 16-byte
+// aligned.
+void ComplexForwardPasses(float* data, unsigned n, const float* stageTwiddles, void* work,
+                          std::int32_t mode);
+void ComplexInversePasses(float* data, unsigned n, const float* stageTwiddles, void* work,
+                          std::int32_t mode);
+
+}  // namespace qx
