@@ -1,4 +1,13 @@
 // QALVEX64: the library's one public header (exports and host interfaces).
+//
+// Two ways in:
+//  - objects: CreateTZProc returns an ITZProc, which sets up one global-effects processor
+//    (ITZGFXProc) for a stream and creates local-effects processors (ITZLFXProc) on demand;
+//    blocks are interleaved float samples laid out by speaker-position channel masks;
+//  - a flat interface over one process-wide pair of engines (the tzi* functions), processing
+//    interleaved buffers in place, channels mapped by count.
+// Nothing is reference counted: Destroy and DestroyLFXProc delete the objects. Every LFX
+// processor must be destroyed before its ITZProc.
 #pragma once
 
 #include <cstdint>
@@ -14,3 +23,74 @@ struct MeterBlock {
   float words[20];
 };
 static_assert(sizeof(MeterBlock) == 80);
+
+// The interfaces hold exactly their virtual slots, in this order; their destructors are not
+// virtual (a virtual one would add slots) and not public.
+
+class ITZGFXProc {
+ public:
+  // A parameter block of byteCount bytes; returns the parser's result.
+  virtual std::int32_t SetDSPParams(std::uint32_t byteCount, const std::uint32_t* words) = 0;
+  // in: frames × inChannels samples; out: frames × outChannels samples.
+  virtual void Process(const float* in, float* out, std::uint32_t frames, bool bypass) = 0;
+
+ protected:
+  ~ITZGFXProc() = default;
+};
+
+class ITZLFXProc {
+ public:
+  virtual std::int32_t SetDSPParams(std::uint32_t byteCount, const std::uint32_t* words) = 0;
+  virtual void Process(const float* in, float* out, std::uint32_t frames, bool bypass) = 0;
+
+ protected:
+  ~ITZLFXProc() = default;
+};
+
+class ITZProc {
+ public:
+  virtual void Destroy() = 0;
+  virtual ITZGFXProc* InitGFXStream(std::int32_t inChannels, std::int32_t outChannels,
+                                    std::int32_t inMask, std::int32_t outMask,
+                                    std::int32_t sampleRate) = 0;
+  // Marks a stream (re)start; returns the millisecond time it stored.
+  virtual std::uint32_t MarkStreamStart() = 0;
+  // Null when the processor cannot be made.
+  virtual ITZLFXProc* CreateLFXProc(std::int32_t inChannels, std::int32_t outChannels,
+                                    std::int32_t inMask, std::int32_t outMask,
+                                    std::int32_t sampleRate) = 0;
+  virtual void DestroyLFXProc(ITZLFXProc* proc) = 0;
+  // The level every LFX processor of this object passes to its engine (0.75 at the start).
+  virtual void SetLFXLevel(float level) = 0;
+  virtual void GetMeterData(MeterBlock* out) = 0;
+
+ protected:
+  ~ITZProc() = default;
+};
+
+// Null when the object cannot be made.
+QX_EXPORT ITZProc* CreateTZProc();
+
+// The flat interface. Sample counts count values, not frames.
+QX_EXPORT void tziInitStream(std::int32_t sampleRate, std::int32_t inChannels,
+                             std::int32_t outChannels);
+QX_EXPORT std::int32_t tziLoadDSPParams(std::uint32_t wordCount, const std::uint32_t* words);
+QX_EXPORT std::int32_t tziSetDSPParams(std::uint32_t byteCount, const std::uint32_t* words);
+QX_EXPORT void tziEnableDSPEngine(std::int32_t enable);
+// Main engine, in place, outChannels-wide frames.
+QX_EXPORT void tziProcess(float* samples, std::int32_t sampleCount);
+// Downmix engine, in place, inChannels-wide frames.
+QX_EXPORT void tziDownmix(float* samples, std::int32_t sampleCount);
+QX_EXPORT void tziGetMeterData(MeterBlock* out);
+QX_EXPORT std::int32_t tziGetPerformance();
+
+// Types of the exports, for hosts that look them up at run time.
+using CreateTZProcFn = ITZProc* (*)();
+using TziInitStreamFn = void (*)(std::int32_t, std::int32_t, std::int32_t);
+using TziLoadDSPParamsFn = std::int32_t (*)(std::uint32_t, const std::uint32_t*);
+using TziSetDSPParamsFn = std::int32_t (*)(std::uint32_t, const std::uint32_t*);
+using TziEnableDSPEngineFn = void (*)(std::int32_t);
+using TziProcessFn = void (*)(float*, std::int32_t);
+using TziDownmixFn = void (*)(float*, std::int32_t);
+using TziGetMeterDataFn = void (*)(MeterBlock*);
+using TziGetPerformanceFn = std::int32_t (*)();

@@ -1,0 +1,47 @@
+// The shared-memory block through which a stream processor publishes its level meters.
+//
+//   offset  size  field
+//        0     4  int32 ready: 0 free for the processor, 1 unread data for the monitor
+//        4    64  input:  8 × {int32 present, float32 peak}, slots L R C LFE BL BR SL SR
+//       68    64  output: 8 × {int32 present, float32 peak}, same order
+//      132     4  reserved, 0
+//      136     8  float64 load of the last call before the publication
+//
+// The processor writes the records and the load while ready is 0 and then sets ready with a
+// release store; the monitor loads ready with acquire, reads, and stores 0 with release.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qx {
+
+struct MeteringRecord {
+  std::int32_t present;
+  float peak;
+};
+
+struct MeteringBlock {
+  std::int32_t ready;
+  MeteringRecord input[8];
+  MeteringRecord output[8];
+  std::int32_t reserved;
+  double load;
+};
+static_assert(sizeof(MeteringBlock) == 144);
+static_assert(offsetof(MeteringBlock, input) == 4);
+static_assert(offsetof(MeteringBlock, output) == 68);
+static_assert(offsetof(MeteringBlock, reserved) == 132);
+static_assert(offsetof(MeteringBlock, load) == 136);
+
+// Registry entries under the machine hive.
+inline constexpr char16_t kMeteringKeyPath[] = u"Software\\Morvane\\LevelMetering";
+inline constexpr char16_t kEnableMeteringValue[] = u"EnableMetering";
+// Non-zero: the block also grants the owner's group read and write (default: owner only).
+inline constexpr char16_t kMeteringGroupAccessValue[] = u"MeteringGroupAccess";
+inline constexpr char16_t kMeteringObjectNameValue[] = u"MeteringObjectName";
+inline constexpr char16_t kMeteringObjectPrefix[] = u"Global\\Morvane.";
+inline constexpr char16_t kGfxSubKey[] = u"GFX";
+inline constexpr char16_t kLfxSubKey[] = u"LFX";
+
+}  // namespace qx

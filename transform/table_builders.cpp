@@ -1,0 +1,33 @@
+// Table builders of VariantSse2, instantiated under its instruction set.
+#include "transform/bit_reverse_table.h"
+#include "transform/sine_table.h"
+#include "transform/split_twiddles.h"
+#include "transform/stage_twiddles.h"
+#include "transform/table_builders_body.h"
+
+namespace qx {
+
+float* BuildSineTable(int order, float* out) { return SineTableBody<VariantSse2>(order, out); }
+
+float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out) {
+  return StageTwiddlesBody<VariantSse2>(c, sine, tableOrder, out);
+}
+
+std::int32_t* BuildBitReverseTable(int c, std::int32_t* out) {
+  return BitReverseTableBody<VariantSse2>(c, out);
+}
+std::int32_t* BuildBlockedBitReverseTable(int k, int b, std::int32_t* out) {
+  return BlockedBitReverseTableBody<VariantSse2>(k, b, out);
+}
+std::int32_t* BuildBitReverseSwapList(int bits, std::int32_t* out) {
+  return SwapListBody<VariantSse2>(bits, out);
+}
+
+float* BuildForwardSplitTwiddles(int order, const float* sine, int tableOrder, float* out) {
+  return SplitTwiddlesBody<VariantSse2, true>(order, sine, tableOrder, out);
+}
+float* BuildInverseSplitTwiddles(int order, const float* sine, int tableOrder, float* out) {
+  return SplitTwiddlesBody<VariantSse2, false>(order, sine, tableOrder, out);
+}
+
+}  // namespace qx

@@ -1,0 +1,35 @@
+// Table builders of VariantSse2InOrder, instantiated under its instruction set.
+#include "transform/bit_reverse_table.h"
+#include "transform/sine_table.h"
+#include "transform/split_twiddles.h"
+#include "transform/stage_twiddles.h"
+#include "transform/table_builders_body.h"
+
+namespace qx {
+
+float* BuildSineTableV3(int order, float* out) {
+  return SineTableBody<VariantSse2InOrder>(order, out);
+}
+
+float* BuildStageTwiddlesV3(int c, const float* sine, int tableOrder, float* out) {
+  return StageTwiddlesBody<VariantSse2InOrder>(c, sine, tableOrder, out);
+}
+
+std::int32_t* BuildBitReverseTableV3(int c, std::int32_t* out) {
+  return BitReverseTableBody<VariantSse2InOrder>(c, out);
+}
+std::int32_t* BuildBlockedBitReverseTableV3(int k, int b, std::int32_t* out) {
+  return BlockedBitReverseTableBody<VariantSse2InOrder>(k, b, out);
+}
+std::int32_t* BuildBitReverseSwapListV3(int bits, std::int32_t* out) {
+  return SwapListBody<VariantSse2InOrder>(bits, out);
+}
+
+float* BuildForwardSplitTwiddlesV3(int order, const float* sine, int tableOrder, float* out) {
+  return SplitTwiddlesBody<VariantSse2InOrder, true>(order, sine, tableOrder, out);
+}
+float* BuildInverseSplitTwiddlesV3(int order, const float* sine, int tableOrder, float* out) {
+  return SplitTwiddlesBody<VariantSse2InOrder, false>(order, sine, tableOrder, out);
+}
+
+}  // namespace qx
