@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+
+#include "pass_test_support.h"
+#include "support/guarded_buffer.h"
+#include "transform/passes/passes.h"
+
+namespace qx::test {
+namespace {
+
+// Where src and dst sit: offsets in floats from 16-byte alignment, and whether they are one.
+enum class Placement { kOutOfPlace, kInPlace, kDstUnaligned, kSrcUnaligned, kInPlaceUnaligned };
+
+struct PlacementInfo {
+  const char* name;
+  bool inPlace;
+  std::size_t srcOffset;
+  std::size_t dstOffset;
+};
+
+PlacementInfo Info(Placement p) {
+  switch (p) {
+    case Placement::kOutOfPlace: return {"OutOfPlace", false, 0, 0};
+    case Placement::kInPlace: return {"InPlace", true, 0, 0};
+    case Placement::kDstUnaligned: return {"DstUnaligned", false, 0, 1};
+    case Placement::kSrcUnaligned: return {"SrcUnaligned", false, 1, 0};
+    case Placement::kInPlaceUnaligned: return {"InPlaceUnaligned", true, 2, 2};
+  }
+  return {};
+}
+
+bool AllGuardBits(const float* p, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, p + i, 4);
+    if (bits != GuardedBuffer::kGuardBits) return false;
+  }
+  return true;
+}
+
+using MidParam = std::tuple<int, Placement, bool>;  // log2 n, placement, inverse
+
+class ComplexMidTest : public ::testing::TestWithParam<MidParam> {};
+
+// Against the double-precision DFT, against the scalar evaluation of the butterflies bit for
+// bit, with guard zones around src, dst and work, and work used exactly when it must be.
+TEST_P(ComplexMidTest, MatchesReferenceAndStaysInItsBuffers) {
+  const auto [c, placement, inverse] = GetParam();
+  const std::size_t n = std::size_t{1} << c;
+  const PlacementInfo info = Info(placement);
+  const std::vector<float> x = RandomFloats(2 * n, 1000u + static_cast<unsigned>(c));
+
+  GuardedBuffer src(2 * n, info.srcOffset);
+  GuardedBuffer dstBuffer(2 * n, info.dstOffset);
+  GuardedBuffer work(2 * n);
+  std::memcpy(src.data(), x.data(), 8 * n);
+  float* dst = info.inPlace ? src.data() : dstBuffer.data();
+
+  // Tables in allocations of their exact size; none for the sizes that read none.
+  const std::vector<float> tw = c >= 4 ? StageTwiddles(c) : std::vector<float>();
+  const std::vector<std::int32_t> brt = c >= 5 ? BitReverseTable(c) : std::vector<std::int32_t>();
+  auto run = inverse ? ComplexInverseMid : ComplexForwardMid;
+  run(src.data(), dst, static_cast<unsigned>(n), c >= 4 ? tw.data() : nullptr,
+      c >= 5 ? brt.data() : nullptr, c >= 5 ? work.data() : nullptr);
+
+  const std::vector<double> want = ReferenceTransform(x.data(), n, inverse);
+  EXPECT_LE(RelativeRmsError(dst, want), 1e-6);
+
+  const std::vector<float> model = c == 3 ? ScalarPassModel::Run8(x.data(), inverse)
+                                          : ScalarPassModel::Run(x.data(), n, tw, inverse, false);
+  std::size_t mismatches = 0;
+  for (std::size_t i = 0; i < 2 * n; ++i) mismatches += dst[i] != model[i];
+  EXPECT_EQ(mismatches, 0u);
+
+  EXPECT_TRUE(src.GuardsIntact());
+  EXPECT_TRUE(dstBuffer.GuardsIntact());
+  EXPECT_TRUE(work.GuardsIntact());
+  if (!info.inPlace) {
+    EXPECT_EQ(std::memcmp(src.data(), x.data(), 8 * n), 0);
+  }
+  const bool workExpected = c >= 5 && (info.inPlace || info.dstOffset % 4 != 0);
+  EXPECT_EQ(!AllGuardBits(work.data(), 2 * n), workExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ComplexMidTest,
+    ::testing::Combine(::testing::Range(3, 16),
+                       ::testing::Values(Placement::kOutOfPlace, Placement::kInPlace,
+                                         Placement::kDstUnaligned, Placement::kSrcUnaligned,
+                                         Placement::kInPlaceUnaligned),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<MidParam>& p) {
+      std::string name = "N";
+      name += std::to_string(1 << std::get<0>(p.param));
+      name += '_';
+      name += Info(std::get<1>(p.param)).name;
+      name += std::get<2>(p.param) ? "_Inverse" : "_Forward";
+      return name;
+    });
+
+}  // namespace
+}  // namespace qx::test

@@ -1,0 +1,238 @@
+// Test inputs and a scalar model for the complex passes.
+//
+// The tables are built here from their documented layouts (double-precision trigonometry), not
+// by the library's builders, and each sits in an allocation of exactly its size, so the
+// address sanitizer catches a read past its end.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "support/reference_dft.h"
+
+namespace qx::test {
+
+// Radices, first stage included, of a complex transform of 2^c points (c = 4 .. 16).
+inline std::vector<int> PassPlan(int c) {
+  static const std::vector<int> kPlans[] = {
+      {4, 4},          {4, 8},          {4, 4, 4},          {4, 8, 4},
+      {4, 4, 4, 4},    {4, 4, 8, 4},    {4, 8, 8, 4},       {4, 8, 8, 8},
+      {4, 4, 8, 8, 4}, {4, 8, 8, 8, 4}, {4, 8, 8, 8, 8},    {4, 4, 8, 8, 8, 4},
+      {4, 4, 8, 8, 8, 8}};
+  return kPlans[c - 4];
+}
+
+inline int Log2(std::size_t n) {
+  int c = 0;
+  while ((std::size_t{1} << c) < n) ++c;
+  return c;
+}
+
+inline std::size_t ReverseBits(std::size_t i, int bits) {
+  std::size_t r = 0;
+  for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1u) << (bits - 1 - b);
+  return r;
+}
+
+// Stage twiddles of order c: per later stage, per four k, R - 1 blocks of 4 cos, 4 -sin.
+inline std::vector<float> StageTwiddles(int c) {
+  const std::vector<int> plan = PassPlan(c);
+  std::vector<float> out;
+  std::size_t s = 4;  // the first stage has no twiddles
+  for (std::size_t st = 1; st < plan.size(); ++st) {
+    const int radix = plan[st];
+    const std::size_t span = s * static_cast<std::size_t>(radix);
+    for (std::size_t k0 = 0; k0 < s; k0 += 4) {
+      for (int j = 1; j < radix; ++j) {
+        for (int part = 0; part < 2; ++part) {
+          for (std::size_t k = k0; k < k0 + 4; ++k) {
+            const double a = 2.0 * std::numbers::pi * static_cast<double>(j * k) /
+                             static_cast<double>(span);
+            out.push_back(static_cast<float>(part == 0 ? std::cos(a) : -std::sin(a)));
+          }
+        }
+      }
+    }
+    s = span;
+  }
+  out.shrink_to_fit();
+  return out;
+}
+
+// T(i) = 2 rev_(c-2)(i) for i < 2^(c-2), then a trailing 0.
+inline std::vector<std::int32_t> BitReverseTable(int c) {
+  const std::size_t m = std::size_t{1} << (c - 2);
+  std::vector<std::int32_t> t(m + 1, 0);
+  for (std::size_t i = 0; i < m; ++i) t[i] = static_cast<std::int32_t>(2 * ReverseBits(i, c - 2));
+  return t;
+}
+
+inline std::vector<float> RandomFloats(std::size_t count, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  std::vector<float> v(count);
+  for (float& f : v) f = dist(gen);
+  return v;
+}
+
+// Double-precision DFT of n interleaved complex floats, as interleaved doubles.
+inline std::vector<double> ReferenceTransform(const float* x, std::size_t n, bool inverse) {
+  std::vector<Complex> a(n);
+  for (std::size_t i = 0; i < n; ++i) a[i] = Complex(x[2 * i], x[2 * i + 1]);
+  Fft(a, inverse ? +1 : -1);
+  std::vector<double> out(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    out[2 * i] = a[i].real();
+    out[2 * i + 1] = a[i].imag();
+  }
+  return out;
+}
+
+// Interleaved copy of n values stored in QuadSplitLayout.
+inline std::vector<float> SplitToInterleaved(const float* split, std::size_t n) {
+  std::vector<float> out(2 * n);
+  for (std::size_t j = 0; j < n; ++j) {
+    out[2 * j] = split[8 * (j / 4) + j % 4];
+    out[2 * j + 1] = split[8 * (j / 4) + j % 4 + 4];
+  }
+  return out;
+}
+
+// Position i of the result holds x(rev_c(i)).
+inline std::vector<float> BitReversed(const float* x, std::size_t n) {
+  const int c = Log2(n);
+  std::vector<float> out(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t r = ReverseBits(i, c);
+    out[2 * i] = x[2 * r];
+    out[2 * i + 1] = x[2 * r + 1];
+  }
+  return out;
+}
+
+// Scalar evaluation of the staged transform with the butterflies' groupings, one rounded
+// float operation at a time, for bit comparisons. `bitReversedInput` selects the first stage
+// of the passes (consecutive values of bit-reversed data) over the one of the mid-size form.
+class ScalarPassModel {
+ public:
+  struct Cf {
+    float re;
+    float im;
+  };
+
+  static std::vector<float> Run(const float* x, std::size_t n, const std::vector<float>& tw,
+                                bool inverse, bool bitReversedInput) {
+    const int c = Log2(n);
+    std::vector<Cf> w(n);
+    for (std::size_t g = 0; g < n / 4; ++g) {
+      Cf q[4];
+      for (int r = 0; r < 4; ++r) {
+        // Sub-transform order: consecutive values y0 y1 y2 y3 are legs 0 2 1 3.
+        const std::size_t idx = bitReversedInput
+                                    ? 4 * g + static_cast<std::size_t>((r & 1) * 2 + (r >> 1))
+                                    : ReverseBits(g, c - 2) + static_cast<std::size_t>(r) * n / 4;
+        q[r] = {x[2 * idx], x[2 * idx + 1]};
+      }
+      Dft4(q, inverse);
+      for (int r = 0; r < 4; ++r) w[4 * g + static_cast<std::size_t>(r)] = q[r];
+    }
+    const std::vector<int> plan = PassPlan(c);
+    std::size_t s = 4;
+    std::size_t seg = 0;
+    for (std::size_t st = 1; st < plan.size(); ++st) {
+      const int radix = plan[st];
+      const int bits = radix == 8 ? 3 : 2;
+      const std::size_t span = s * static_cast<std::size_t>(radix);
+      for (std::size_t b = 0; b < n; b += span) {
+        for (std::size_t k = 0; k < s; ++k) {
+          Cf q[8];
+          for (int j = 0; j < radix; ++j) {
+            const int m = static_cast<int>(ReverseBits(static_cast<std::size_t>(j), bits));
+            Cf l = w[b + k + static_cast<std::size_t>(j) * s];
+            if (m > 0) {
+              const std::size_t at = seg + 8 * static_cast<std::size_t>(radix - 1) * (k / 4) +
+                                     8 * static_cast<std::size_t>(m - 1) + k % 4;
+              l = Twiddle(l, tw[at], tw[at + 4], inverse);
+            }
+            q[m] = l;
+          }
+          if (radix == 4) {
+            Dft4(q, inverse);
+          } else {
+            Dft8(q, inverse);
+          }
+          for (int j = 0; j < radix; ++j) w[b + k + static_cast<std::size_t>(j) * s] = q[j];
+        }
+      }
+      seg += 2 * static_cast<std::size_t>(radix - 1) * s;
+      s = span;
+    }
+    std::vector<float> out(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+      out[2 * i] = w[i].re;
+      out[2 * i + 1] = w[i].im;
+    }
+    return out;
+  }
+
+  // The 8-point transform: one radix-8 butterfly on the inputs in order.
+  static std::vector<float> Run8(const float* x, bool inverse) {
+    Cf q[8];
+    for (int i = 0; i < 8; ++i) q[i] = {x[2 * i], x[2 * i + 1]};
+    Dft8(q, inverse);
+    std::vector<float> out(16);
+    for (int i = 0; i < 8; ++i) {
+      out[2 * static_cast<std::size_t>(i)] = q[i].re;
+      out[2 * static_cast<std::size_t>(i) + 1] = q[i].im;
+    }
+    return out;
+  }
+
+ private:
+  static Cf Add(Cf a, Cf b) { return {a.re + b.re, a.im + b.im}; }
+  static Cf Sub(Cf a, Cf b) { return {a.re - b.re, a.im - b.im}; }
+  static Cf Twiddle(Cf l, float cw, float sw, bool inverse) {
+    if (!inverse) return {l.re * cw - l.im * sw, l.im * cw + l.re * sw};
+    return {l.re * cw + l.im * sw, l.im * cw - l.re * sw};
+  }
+  // b - i d and b + i d (forward), the other way round for the inverse.
+  static void Rotate(Cf b, Cf d, bool inverse, Cf& x1, Cf& x3) {
+    const Cf minus = {b.re + d.im, b.im - d.re};
+    const Cf plus = {b.re - d.im, b.im + d.re};
+    x1 = inverse ? plus : minus;
+    x3 = inverse ? minus : plus;
+  }
+  static void Dft4(Cf* q, bool inverse) {
+    const Cf a = Add(q[0], q[2]), b = Sub(q[0], q[2]);
+    const Cf c = Add(q[1], q[3]), d = Sub(q[1], q[3]);
+    q[0] = Add(a, c);
+    q[2] = Sub(a, c);
+    Rotate(b, d, inverse, q[1], q[3]);
+  }
+  static void Dft8(Cf* q, bool inverse) {
+    Cf e[4] = {q[0], q[2], q[4], q[6]};
+    Cf o[4] = {q[1], q[3], q[5], q[7]};
+    Dft4(e, inverse);
+    Dft4(o, inverse);
+    const float h = std::bit_cast<float>(0x3f3504f4u);
+    q[0] = Add(e[0], o[0]);
+    q[4] = Sub(e[0], o[0]);
+    Rotate(e[2], o[2], inverse, q[2], q[6]);
+    const float u1 = o[1].re * h, u3 = o[1].im * h;
+    const float u2 = o[3].re * -h, u4 = o[3].im * -h;
+    const Cf t1 = inverse ? Cf{u1 - u3, u3 + u1} : Cf{u1 + u3, u3 - u1};
+    const Cf t3 = inverse ? Cf{u2 + u4, u4 - u2} : Cf{u2 - u4, u4 + u2};
+    q[1] = Add(e[1], t1);
+    q[5] = Sub(e[1], t1);
+    q[3] = Add(e[3], t3);
+    q[7] = Sub(e[3], t3);
+  }
+};
+
+}  // namespace qx::test

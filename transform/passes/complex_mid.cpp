@@ -1,0 +1,20 @@
+// Mid-size complex transforms of VariantSse2.
+#include "transform/passes/complex_passes_impl.h"
+#include "transform/passes/passes.h"
+
+namespace qx {
+namespace {
+using Sse2Pass = PassTraits<VariantSse2>;
+}  // namespace
+
+void ComplexForwardMid(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                       const std::int32_t* bitReverseTable, void* work) {
+  ComplexPass<Sse2Pass, false>::Mid(src, dst, n, stageTwiddles, bitReverseTable, work);
+}
+
+void ComplexInverseMid(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                       const std::int32_t* bitReverseTable, void* work) {
+  ComplexPass<Sse2Pass, true>::Mid(src, dst, n, stageTwiddles, bitReverseTable, work);
+}
+
+}  // namespace qx

@@ -1,0 +1,437 @@
+// Template bodies of the complex passes, one per algorithm, over a PassTraits type and the
+// direction. Each variant's translation unit includes this header and instantiates what it
+// names; everything here has internal linkage.
+//
+// Stages after the first work on QuadSplitLayout: four k per vector, real and imaginary parts
+// in separate vectors, so the butterflies need no shuffles. A stage of radix R with legs S
+// apart reads its twiddles per four k as R - 1 blocks of (4 cos, 4 -sin):
+//
+//   segment group q:  | cos w1 (4) | -sin w1 (4) | cos w2 (4) | -sin w2 (4) | ... w(R-1) |
+//
+// The inverse direction reads the same forward table and turns every rotation the other way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "transform/passes/pass_traits.h"
+
+namespace qx {
+namespace {
+
+template <typename Traits, bool kInverse>
+struct ComplexPass {
+  using O = typename Traits::Ops;
+  using V = typename O::V;
+
+  struct C {
+    V re;
+    V im;
+  };
+
+  [[gnu::always_inline]] static inline bool Aligned16(const void* p) {
+    return (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0;
+  }
+
+  [[gnu::always_inline]] static inline C Add(C a, C b) {
+    return {O::Add(a.re, b.re), O::Add(a.im, b.im)};
+  }
+  [[gnu::always_inline]] static inline C Sub(C a, C b) {
+    return {O::Sub(a.re, b.re), O::Sub(a.im, b.im)};
+  }
+
+  // l times e^(-i theta) (forward) or e^(+i theta) (inverse), with (cw, sw) = (cos, -sin).
+  [[gnu::always_inline]] static inline C Twiddle(C l, V cw, V sw) {
+    if constexpr (!kInverse) {
+      return {O::Sub(O::Mul(l.re, cw), O::Mul(l.im, sw)),
+              O::Add(O::Mul(l.im, cw), O::Mul(l.re, sw))};
+    } else {
+      return {O::Add(O::Mul(l.re, cw), O::Mul(l.im, sw)),
+              O::Sub(O::Mul(l.im, cw), O::Mul(l.re, sw))};
+    }
+  }
+  // Block m (m >= 1) of a twiddle group.
+  [[gnu::always_inline]] static inline C TwiddleBlock(C l, const float* group, int m) {
+    const float* blk = group + 8 * (m - 1);
+    return Twiddle(l, O::Load(blk), O::Load(blk + 4));
+  }
+
+  // b - i d (forward) and b + i d, or the other way round for the inverse.
+  [[gnu::always_inline]] static inline void RotatePair(C b, C d, C& x1, C& x3) {
+    if constexpr (!kInverse) {
+      x1 = {O::Add(b.re, d.im), O::Sub(b.im, d.re)};
+      x3 = {O::Sub(b.re, d.im), O::Add(b.im, d.re)};
+    } else {
+      x1 = {O::Sub(b.re, d.im), O::Add(b.im, d.re)};
+      x3 = {O::Add(b.re, d.im), O::Sub(b.im, d.re)};
+    }
+  }
+
+  // 4-point DFT of (q0, q1, q2, q3) in sub-transform order; outputs X0..X3 replace them.
+  [[gnu::always_inline]] static inline void Dft4(C& q0, C& q1, C& q2, C& q3) {
+    const C a = Add(q0, q2);
+    const C b = Sub(q0, q2);
+    const C c = Add(q1, q3);
+    const C d = Sub(q1, q3);
+    q0 = Add(a, c);
+    q2 = Sub(a, c);
+    RotatePair(b, d, q1, q3);
+  }
+
+  // 8-point DFT of q[0..7] in sub-transform order; outputs X0..X7 replace them.
+  [[gnu::always_inline]] static inline void Dft8(C* q) {
+    C e0 = q[0], e1 = q[2], e2 = q[4], e3 = q[6];
+    C o0 = q[1], o1 = q[3], o2 = q[5], o3 = q[7];
+    Dft4(e0, e1, e2, e3);
+    Dft4(o0, o1, o2, o3);
+    const V h = O::Set1(FloatBits(Traits::kHalfSqrt2Bits));
+    const V nh = O::Set1(FloatBits(Traits::kHalfSqrt2Bits | 0x80000000u));
+    q[0] = Add(e0, o0);
+    q[4] = Sub(e0, o0);
+    RotatePair(e2, o2, q[2], q[6]);
+    const V u1 = O::Mul(o1.re, h);
+    const V u3 = O::Mul(o1.im, h);
+    const V u2 = O::Mul(o3.re, nh);
+    const V u4 = O::Mul(o3.im, nh);
+    C t1, t3;
+    if constexpr (!kInverse) {
+      t1 = {O::Add(u1, u3), O::Sub(u3, u1)};
+      t3 = {O::Sub(u2, u4), O::Add(u4, u2)};
+    } else {
+      t1 = {O::Sub(u1, u3), O::Add(u3, u1)};
+      t3 = {O::Add(u2, u4), O::Sub(u4, u2)};
+    }
+    q[1] = Add(e1, t1);
+    q[5] = Sub(e1, t1);
+    q[3] = Add(e3, t3);
+    q[7] = Sub(e3, t3);
+  }
+
+  // Twiddles and butterfly of one radix-R stage on legs l[0..R-1] (leg j holds sub-transform
+  // rev(j)); outputs X0..X(R-1) replace the legs in natural order.
+  [[gnu::always_inline]] static inline void Radix4(C* l, const float* tw) {
+    C q0 = l[0];
+    C q1 = TwiddleBlock(l[2], tw, 1);
+    C q2 = TwiddleBlock(l[1], tw, 2);
+    C q3 = TwiddleBlock(l[3], tw, 3);
+    Dft4(q0, q1, q2, q3);
+    l[0] = q0;
+    l[1] = q1;
+    l[2] = q2;
+    l[3] = q3;
+  }
+  [[gnu::always_inline]] static inline void Radix8(C* l, const float* tw) {
+    C q[8];
+    q[0] = l[0];
+    q[4] = TwiddleBlock(l[1], tw, 4);
+    q[2] = TwiddleBlock(l[2], tw, 2);
+    q[6] = TwiddleBlock(l[3], tw, 6);
+    q[1] = TwiddleBlock(l[4], tw, 1);
+    q[5] = TwiddleBlock(l[5], tw, 5);
+    q[3] = TwiddleBlock(l[6], tw, 3);
+    q[7] = TwiddleBlock(l[7], tw, 7);
+    Dft8(q);
+    for (int j = 0; j < 8; ++j) l[j] = q[j];
+  }
+  template <int R>
+  [[gnu::always_inline]] static inline void RadixStep(C* l, const float* tw) {
+    if constexpr (R == 4) {
+      Radix4(l, tw);
+    } else {
+      Radix8(l, tw);
+    }
+  }
+
+  // Interleaved 4-point DFT of two transforms at once: each vector holds one input of both,
+  // as (re, im, re, im).
+  [[gnu::always_inline]] static inline void Dft4Pairs(V& x0, V& x1, V& x2, V& x3) {
+    const V a = O::Add(x0, x2);
+    const V b = O::Sub(x0, x2);
+    const V c = O::Add(x1, x3);
+    const V d = O::Sub(x1, x3);
+    // (Im d, -Re d) per pair: -i d.
+    const V md = O::Xor(O::template Shuffle<0xB1>(d, d),
+                        O::Bits(0u, 0x80000000u, 0u, 0x80000000u));
+    x0 = O::Add(a, c);
+    x2 = O::Sub(a, c);
+    if constexpr (!kInverse) {
+      x1 = O::Add(b, md);
+      x3 = O::Sub(b, md);
+    } else {
+      x1 = O::Sub(b, md);
+      x3 = O::Add(b, md);
+    }
+  }
+
+  // Four vectors of two interleaved values each (x_r = [first_r | second_r]) become the
+  // split halves of the two transforms: re/im of [first_0..first_3] and of the seconds.
+  [[gnu::always_inline]] static inline void PairsToSplit(V x0, V x1, V x2, V x3, C& first,
+                                                         C& second) {
+    const V t0 = O::UnpackLo(x0, x1);
+    const V t1 = O::UnpackLo(x2, x3);
+    const V t2 = O::UnpackHi(x0, x1);
+    const V t3 = O::UnpackHi(x2, x3);
+    first = {O::MoveLH(t0, t1), O::MoveHL(t1, t0)};
+    second = {O::MoveLH(t2, t3), O::MoveHL(t3, t2)};
+  }
+
+  [[gnu::always_inline]] static inline C LoadGroup(const float* p) {
+    return {O::Load(p), O::Load(p + 4)};
+  }
+  [[gnu::always_inline]] static inline void StoreGroup(float* p, C v) {
+    O::Store(p, v.re);
+    O::Store(p + 4, v.im);
+  }
+  template <bool kAligned>
+  [[gnu::always_inline]] static inline void StoreOut(float* p, V v) {
+    if constexpr (kAligned) {
+      O::Store(p, v);
+    } else {
+      O::StoreU(p, v);
+    }
+  }
+  template <bool kAligned>
+  [[gnu::always_inline]] static inline V LoadIn(const float* p) {
+    if constexpr (kAligned) {
+      return O::Load(p);
+    } else {
+      return O::LoadU(p);
+    }
+  }
+
+  // ---- first stages --------------------------------------------------------------------
+
+  // Radix 4 reading src at bit-reversed positions: group m + l n/8 of w gets the 4-point DFT
+  // of x(T(2m) + l + r n/4), r = 0..3. One 16-byte load per leg serves l = 0 and l = 1.
+  template <bool kSrcAligned>
+  static void FirstStageReversed(const float* src, float* w, std::size_t n,
+                                 const std::int32_t* bitReverse) {
+    const std::size_t quarter = n / 2;  // n/4 complex values, in floats
+    float* w1 = w + n;                  // group n/8
+    std::size_t base = 0;
+    for (std::size_t m = 0; m < n / 8; m += 2) {
+      const std::size_t nextBase[2] = {static_cast<std::size_t>(bitReverse[2 * m + 2]),
+                                       static_cast<std::size_t>(bitReverse[2 * m + 4])};
+      for (int half = 0; half < 2; ++half) {
+        const float* p = src + 2 * base;
+        V x0 = LoadIn<kSrcAligned>(p);
+        V x1 = LoadIn<kSrcAligned>(p + quarter);
+        V x2 = LoadIn<kSrcAligned>(p + 2 * quarter);
+        V x3 = LoadIn<kSrcAligned>(p + 3 * quarter);
+        Dft4Pairs(x0, x1, x2, x3);
+        C g0, g1;
+        PairsToSplit(x0, x1, x2, x3, g0, g1);
+        StoreGroup(w + 8 * (m + half), g0);
+        StoreGroup(w1 + 8 * (m + half), g1);
+        base = nextBase[half];
+      }
+    }
+  }
+
+  // Radix 4 on consecutive values of bit-reversed data (y1 lies n/2 and y2 n/4 away from y0
+  // in natural order, hence the leg order). In place when w is data.
+  static void FirstStageConsecutive(const float* data, float* w, std::size_t n) {
+    for (std::size_t g = 0; g < n / 4; g += 2) {
+      const float* p = data + 8 * g;
+      const V v0 = O::LoadU(p);
+      const V v1 = O::LoadU(p + 4);
+      const V v2 = O::LoadU(p + 8);
+      const V v3 = O::LoadU(p + 12);
+      V y0 = O::MoveLH(v0, v2);
+      V y1 = O::MoveHL(v2, v0);
+      V y2 = O::MoveLH(v1, v3);
+      V y3 = O::MoveHL(v3, v1);
+      Dft4Pairs(y0, y2, y1, y3);
+      C g0, g1;
+      PairsToSplit(y0, y2, y1, y3, g0, g1);
+      StoreGroup(w + 8 * g, g0);
+      StoreGroup(w + 8 * g + 8, g1);
+    }
+  }
+
+  // ---- later stages --------------------------------------------------------------------
+
+  // A middle stage in place on w: blocks of span R*S, legs S apart; the same twiddle
+  // segment serves every block.
+  template <int R>
+  static void MiddleStage(float* w, std::size_t n, std::size_t s, const float* tw) {
+    const std::size_t span = R * s;
+    for (std::size_t block = 0; block < n; block += span) {
+      const float* t = tw;
+      float* p = w + 2 * block;
+      for (std::size_t k = 0; k < s; k += 4, t += 8 * (R - 1), p += 8) {
+        C l[R];
+        for (int j = 0; j < R; ++j) l[j] = LoadGroup(p + 2 * s * j);
+        RadixStep<R>(l, t);
+        for (int j = 0; j < R; ++j) StoreGroup(p + 2 * s * j, l[j]);
+      }
+    }
+  }
+
+  // The last stage (one block of span n): reads w, writes out either interleaved or in
+  // QuadSplitLayout. Each step reads all its legs before it stores, so w may be out.
+  template <int R, bool kInterleaved, bool kOutAligned>
+  static void LastStage(const float* w, float* out, std::size_t n, const float* tw) {
+    const std::size_t s = n / R;
+    const float* t = tw;
+    for (std::size_t k = 0; k < s; k += 4, t += 8 * (R - 1)) {
+      C l[R];
+      for (int j = 0; j < R; ++j) l[j] = LoadGroup(w + 2 * (k + s * j));
+      RadixStep<R>(l, t);
+      for (int j = 0; j < R; ++j) {
+        float* p = out + 2 * (k + s * j);
+        if constexpr (kInterleaved) {
+          StoreOut<kOutAligned>(p, O::UnpackLo(l[j].re, l[j].im));
+          StoreOut<kOutAligned>(p + 4, O::UnpackHi(l[j].re, l[j].im));
+        } else {
+          StoreOut<kOutAligned>(p, l[j].re);
+          StoreOut<kOutAligned>(p + 4, l[j].im);
+        }
+      }
+    }
+  }
+
+  template <int R>
+  static void LastStageTo(const float* w, float* out, std::size_t n, const float* tw,
+                          bool interleaved) {
+    const bool aligned = Aligned16(out);
+    if (interleaved) {
+      if (aligned) {
+        LastStage<R, true, true>(w, out, n, tw);
+      } else {
+        LastStage<R, true, false>(w, out, n, tw);
+      }
+    } else {
+      if (aligned) {
+        LastStage<R, false, true>(w, out, n, tw);
+      } else {
+        LastStage<R, false, false>(w, out, n, tw);
+      }
+    }
+  }
+
+  // Every stage after the first, by the variant's plan; w holds the first stage's output.
+  static void LaterStages(float* w, float* out, std::size_t n, const float* tw,
+                          bool interleaved) {
+    int c = 0;
+    while ((std::size_t{1} << c) < n) ++c;
+    std::size_t s = 4;
+    int done = 2;
+    for (;;) {
+      const int radix = Traits::NextRadix(c, done);
+      const int bits = radix == 8 ? 3 : 2;
+      if (done + bits >= c) {
+        if (radix == 8) {
+          LastStageTo<8>(w, out, n, tw, interleaved);
+        } else {
+          LastStageTo<4>(w, out, n, tw, interleaved);
+        }
+        return;
+      }
+      if (radix == 8) {
+        MiddleStage<8>(w, n, s, tw);
+      } else {
+        MiddleStage<4>(w, n, s, tw);
+      }
+      tw += 2 * static_cast<std::size_t>(radix - 1) * s;
+      s *= static_cast<std::size_t>(radix);
+      done += bits;
+    }
+  }
+
+  // ---- the small straight-line forms ------------------------------------------------------
+
+  // 8 points: e = DFT4 of the even inputs, o of the odd ones (computed side by side in one
+  // vector each), then X(k) = e_k +- o_k w^k with the rows cos(2 pi k/8), -sin(2 pi k/8).
+  static void Transform8(const float* src, float* dst) {
+    V x0 = O::LoadU(src);  // [x0 | x1]: the first input of e and of o
+    V x1 = O::LoadU(src + 4);
+    V x2 = O::LoadU(src + 8);
+    V x3 = O::LoadU(src + 12);
+    Dft4Pairs(x0, x1, x2, x3);
+    C e, o;
+    PairsToSplit(x0, x1, x2, x3, e, o);
+    const V cosRow = O::Bits(0x3f800000u, Traits::kHalfSqrt2Bits, 0u,
+                             Traits::kHalfSqrt2Bits | 0x80000000u);
+    const V sinRow = O::Bits(0u, Traits::kHalfSqrt2Bits | 0x80000000u, 0xbf800000u,
+                             Traits::kHalfSqrt2Bits | 0x80000000u);
+    const C t = Twiddle(o, cosRow, sinRow);
+    const C lo = Add(e, t);
+    const C hi = Sub(e, t);
+    O::StoreU(dst, O::UnpackLo(lo.re, lo.im));
+    O::StoreU(dst + 4, O::UnpackHi(lo.re, lo.im));
+    O::StoreU(dst + 8, O::UnpackLo(hi.re, hi.im));
+    O::StoreU(dst + 12, O::UnpackHi(hi.re, hi.im));
+  }
+
+  // 16 points: the staged plan 4, 4 in registers, with the 24-float span-16 segment.
+  static void Transform16(const float* src, float* dst, const float* tw) {
+    C r[4];  // row j: x(4j .. 4j+3), lane = residue mod 4
+    for (int j = 0; j < 4; ++j) {
+      const V a = O::LoadU(src + 8 * j);
+      const V b = O::LoadU(src + 8 * j + 4);
+      r[j] = {O::template Shuffle<0x88>(a, b), O::template Shuffle<0xDD>(a, b)};
+    }
+    Dft4(r[0], r[1], r[2], r[3]);  // lane j of r[k]: output k of the DFT4 of residue j
+    C t[4];                        // t[j]: residue j's outputs, lane k
+    Transpose(r, t);
+    C l[4] = {t[0], t[2], t[1], t[3]};  // legs in bit-reversed order of the residues
+    Radix4(l, tw);
+    for (int q = 0; q < 4; ++q) {
+      O::StoreU(dst + 8 * q, O::UnpackLo(l[q].re, l[q].im));
+      O::StoreU(dst + 8 * q + 4, O::UnpackHi(l[q].re, l[q].im));
+    }
+  }
+
+  static void Transpose4(V& a, V& b, V& c, V& d) {
+    const V t0 = O::UnpackLo(a, b);
+    const V t1 = O::UnpackLo(c, d);
+    const V t2 = O::UnpackHi(a, b);
+    const V t3 = O::UnpackHi(c, d);
+    a = O::MoveLH(t0, t1);
+    b = O::MoveHL(t1, t0);
+    c = O::MoveLH(t2, t3);
+    d = O::MoveHL(t3, t2);
+  }
+  static void Transpose(const C* in, C* out) {
+    V a = in[0].re, b = in[1].re, c = in[2].re, d = in[3].re;
+    Transpose4(a, b, c, d);
+    V e = in[0].im, f = in[1].im, g = in[2].im, h = in[3].im;
+    Transpose4(e, f, g, h);
+    out[0] = {a, e};
+    out[1] = {b, f};
+    out[2] = {c, g};
+    out[3] = {d, h};
+  }
+
+  // ---- entry points ---------------------------------------------------------------------
+
+  static void Mid(const float* src, float* dst, std::size_t n, const float* tw,
+                  const std::int32_t* bitReverse, void* work) {
+    if (n == 8) {
+      Transform8(src, dst);
+      return;
+    }
+    if (n == 16) {
+      Transform16(src, dst, tw);
+      return;
+    }
+    float* w = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
+    if (Aligned16(src)) {
+      FirstStageReversed<true>(src, w, n, bitReverse);
+    } else {
+      FirstStageReversed<false>(src, w, n, bitReverse);
+    }
+    LaterStages(w, dst, n, tw, true);
+  }
+
+  static void Passes(float* data, std::size_t n, const float* tw, void* work,
+                     std::int32_t mode) {
+    float* w = Aligned16(data) ? data : static_cast<float*>(work);
+    FirstStageConsecutive(data, w, n);
+    LaterStages(w, data, n, tw, mode == 1);
+  }
+};
+
+}  // namespace
+}  // namespace qx
