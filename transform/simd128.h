@@ -47,6 +47,22 @@ struct Simd128 {
     return _mm_castsi128_ps(_mm_setr_epi32(static_cast<int>(b0), static_cast<int>(b1),
                                            static_cast<int>(b2), static_cast<int>(b3)));
   }
+  // Lanes in memory order [a, b, c, d].
+  [[gnu::always_inline]] static inline V SetR(float a, float b, float c, float d) {
+    return _mm_setr_ps(a, b, c, d);
+  }
+  // Lanes with the sign bit set where the flag is true, else +0 (for Xor: selective sign flips).
+  [[gnu::always_inline]] static inline V SignMask(bool a, bool b, bool c, bool d) {
+    constexpr std::uint32_t kSign = 0x80000000u;
+    return Bits(a ? kSign : 0u, b ? kSign : 0u, c ? kSign : 0u, d ? kSign : 0u);
+  }
+  // 8 bytes (two floats, one complex value) into the low lanes, upper lanes zero; and back.
+  [[gnu::always_inline]] static inline V LoadLow(const float* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  }
+  [[gnu::always_inline]] static inline void StoreLow(float* p, V v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
+  }
 };
 
 // A float given by its bit pattern, for constants whose last bit matters.

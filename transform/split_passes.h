@@ -1,0 +1,31 @@
+// Real split passes: between the spectrum Z of the half-length complex signal
+// z[m] = x[2m] + i x[2m+1] (h = n/2 points) and the real spectrum X of the n reals.
+//
+//   RealForwardPostPass   after the forward complex FFT: Z[1..h-1] -> X[1..h-1], in place
+//   RealInversePrePass    before the inverse complex FFT: X[1..h-1] -> Z[1..h-1] (twice the
+//                         usual half-length input, so the unscaled inverse yields n x)
+//
+// Data: h interleaved (re, im) pairs; bin 0 is neither read nor written (the drivers fold DC
+// and Nyquist into it), so with Z[0] = (DC, Nyquist) the data is a KernelSpectrum.
+//
+// Each bin k is computed with its partner h - k. A group is four pairs, front bins
+// k0 = 4g+1 ... k0+3 and back bins h-k0-3 ... h-k0, in the lane order
+//
+//   lane:    0          1        2          3
+//   front:   k0+1       k0       k0+3       k0+2
+//   back:    h-k0-1     h-k0     h-k0-3     h-k0-2
+//
+// which is also the order of the coefficients in the SplitTwiddleTable
+// (transform/split_twiddles.h). The middle bin h/2 is lane 2 of the last group, paired with
+// itself. One sweep: the front ascends from Z[1], the back descends from Z[h-4].
+//
+// h is a power of two of at least 16; nothing is checked. The direction argument is not read.
+#pragma once
+
+namespace qx {
+
+void RealForwardPostPass(float* data, int h, int direction, const float* table);
+// Reads src, writes dst (floats 2 ... 2h-1); src is left unchanged when it differs from dst.
+void RealInversePrePass(const float* src, float* dst, int h, int direction, const float* table);
+
+}  // namespace qx

@@ -1,0 +1,219 @@
+// Template bodies of the real split passes for the 128-bit variants, over the variant tag:
+// the two-level threshold and the coefficient layout come from TableTraits<V>. Each variant's
+// translation unit instantiates them; they sit in an unnamed namespace (see variant.h).
+//
+// Per group the four front values and the four back values each become one vector of real
+// parts and one of imaginary parts, lane i of the front being the partner of lane i of the back:
+//
+//   front loads (8-byte halves):  A = [Z(k0+1) | Z(k0)]      B = [Z(k0+3) | Z(k0+2)]
+//   back loads (natural order):   C = [Z(h-k0-3) | Z(h-k0-2)] D = [Z(h-k0-1) | Z(h-k0)]
+//   front re = [A0 A2 B0 B2], im = [A1 A3 B1 B3]; back re = [D0 D2 C0 C2], im = [D1 D3 C1 C3]
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "transform/simd128.h"
+#include "transform/table_traits.h"
+
+namespace qx {
+namespace {
+
+namespace split {
+
+using V4 = __m128;
+
+struct Quad {
+  V4 re;
+  V4 im;
+};
+
+[[gnu::always_inline]] inline V4 LoadHalves(const float* lo, const float* hi) {
+  const V4 l = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(lo));
+  return _mm_loadh_pi(l, reinterpret_cast<const __m64*>(hi));
+}
+
+[[gnu::always_inline]] inline void StoreHalves(float* lo, float* hi, V4 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(lo), v);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(hi), v);
+}
+
+// f points at Z(k0).
+[[gnu::always_inline]] inline Quad LoadFront(const float* f) {
+  const V4 a = LoadHalves(f + 2, f);
+  const V4 b = LoadHalves(f + 6, f + 4);
+  return {Simd128::Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(a, b),
+          Simd128::Shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(a, b)};
+}
+
+[[gnu::always_inline]] inline void StoreFront(float* f, Quad q) {
+  StoreHalves(f + 2, f, Simd128::UnpackLo(q.re, q.im));
+  StoreHalves(f + 6, f + 4, Simd128::UnpackHi(q.re, q.im));
+}
+
+// b points at Z(h-k0-3).
+template <bool kAligned>
+[[gnu::always_inline]] inline Quad LoadBack(const float* b) {
+  V4 c;
+  V4 d;
+  if constexpr (kAligned) {
+    c = Simd128::Load(b);
+    d = Simd128::Load(b + 4);
+  } else {
+    c = LoadHalves(b, b + 2);
+    d = LoadHalves(b + 4, b + 6);
+  }
+  return {Simd128::Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(d, c),
+          Simd128::Shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(d, c)};
+}
+
+template <bool kAligned>
+[[gnu::always_inline]] inline void StoreBack(float* b, Quad q) {
+  const V4 d = Simd128::UnpackLo(q.re, q.im);
+  const V4 c = Simd128::UnpackHi(q.re, q.im);
+  if constexpr (kAligned) {
+    Simd128::Store(b, c);
+    Simd128::Store(b + 4, d);
+  } else {
+    StoreHalves(b, b + 2, c);
+    StoreHalves(b + 4, b + 6, d);
+  }
+}
+
+// The (c, s) coefficients of one group, as a vector of c and a vector of s in lane order.
+template <typename V>
+[[gnu::always_inline]] inline Quad LoadCoefficients(const float* t) {
+  if constexpr (TableTraits<V>::kSplitLayout == SplitLayout::kBlocked) {
+    return {Simd128::Load(t), Simd128::Load(t + 4)};
+  } else {
+    const V4 l0 = Simd128::Load(t);
+    const V4 l1 = Simd128::Load(t + 4);
+    return {Simd128::Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(l0, l1),
+            Simd128::Shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(l0, l1)};
+  }
+}
+
+// (wc, ws) = coarse pair times fine pair: cos t_k and -sin t_k of the two-level form.
+[[gnu::always_inline]] inline Quad Combine(V4 cc, V4 cs, Quad fine) {
+  return {Simd128::Sub(Simd128::Mul(cc, fine.re), Simd128::Mul(cs, fine.im)),
+          Simd128::Add(Simd128::Mul(cc, fine.im), Simd128::Mul(cs, fine.re))};
+}
+
+// One-level forward group: the factor 1/2 lives in the coefficients.
+[[gnu::always_inline]] inline void ForwardOneLevel(Quad& a, Quad& b, Quad w) {
+  using S = Simd128;
+  const V4 dr = S::Sub(a.re, b.re);
+  const V4 si = S::Add(a.im, b.im);
+  const V4 u = S::Add(S::Mul(si, w.re), S::Mul(dr, w.im));
+  const V4 v = S::Sub(S::Mul(si, w.im), S::Mul(dr, w.re));
+  const Quad front{S::Add(b.re, u), S::Sub(v, b.im)};
+  const Quad back{S::Sub(a.re, u), S::Sub(v, a.im)};
+  a = front;
+  b = back;
+}
+
+// Two-level forward group: the inputs are halved first, the coefficients are plain.
+[[gnu::always_inline]] inline void ForwardTwoLevel(Quad& a, Quad& b, Quad w) {
+  using S = Simd128;
+  const V4 half = S::Set1(0.5f);
+  const V4 ar = S::Mul(half, a.re);
+  const V4 ai = S::Mul(half, a.im);
+  const V4 br = S::Mul(half, b.re);
+  const V4 bi = S::Mul(half, b.im);
+  const V4 sr = S::Add(ar, br);
+  const V4 di = S::Sub(ai, bi);
+  const V4 dr = S::Sub(ar, br);
+  const V4 si = S::Add(ai, bi);
+  const V4 p = S::Add(S::Mul(si, w.re), S::Mul(dr, w.im));
+  const V4 q = S::Sub(S::Mul(si, w.im), S::Mul(dr, w.re));
+  a = {S::Add(sr, p), S::Add(q, di)};
+  b = {S::Sub(sr, p), S::Sub(q, di)};
+}
+
+// Inverse group, both forms (w = one-level (c, s) or the combined (wc, ws)).
+[[gnu::always_inline]] inline void Inverse(Quad& a, Quad& b, Quad w) {
+  using S = Simd128;
+  const V4 sr = S::Add(a.re, b.re);
+  const V4 di = S::Sub(a.im, b.im);
+  const V4 dr = S::Sub(a.re, b.re);
+  const V4 si = S::Add(a.im, b.im);
+  const V4 p = S::Sub(S::Mul(dr, w.im), S::Mul(si, w.re));
+  const V4 q = S::Add(S::Mul(dr, w.re), S::Mul(si, w.im));
+  a = {S::Add(sr, p), S::Add(q, di)};
+  b = {S::Sub(sr, p), S::Sub(q, di)};
+}
+
+// One sweep over the h/8 groups. Each group reads its eight values before writing any, then
+// writes the front, then the back (so the middle bin's back write lands last).
+template <typename V, bool kAligned, bool kTwoLevel, typename Op>
+inline void Sweep(const float* src, float* dst, std::ptrdiff_t h, const float* table, Op op) {
+  const std::ptrdiff_t groups = h / 8;
+  const float* coarse = table + 2048;
+  for (std::ptrdiff_t g = 0; g < groups; ++g) {
+    const std::ptrdiff_t front = 2 * (4 * g + 1);
+    const std::ptrdiff_t back = 2 * (h - 4 * g - 4);
+    Quad w;
+    if constexpr (kTwoLevel) {
+      // Blocks of 256 groups (1024 front bins) share one coarse pair; the fine part restarts.
+      const std::ptrdiff_t block = g >> 8;
+      const Quad fine = LoadCoefficients<V>(table + 8 * (g & 255));
+      w = Combine(Simd128::Set1(coarse[2 * block]), Simd128::Set1(coarse[2 * block + 1]), fine);
+    } else {
+      w = LoadCoefficients<V>(table + 8 * g);
+    }
+    Quad a = LoadFront(src + front);
+    Quad b = LoadBack<kAligned>(src + back);
+    op(a, b, w);
+    StoreFront(dst + front, a);
+    StoreBack<kAligned>(dst + back, b);
+  }
+}
+
+inline bool Aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0; }
+
+template <typename V>
+inline bool TwoLevel(std::ptrdiff_t h) {
+  return h >= (std::ptrdiff_t{1} << (TableTraits<V>::kSplitTwoLevelOrder - 1));
+}
+
+}  // namespace split
+
+template <typename V>
+void RealForwardPostPassBody(float* data, int h, const float* table) {
+  using namespace split;
+  const std::ptrdiff_t hh = h;
+  if (TwoLevel<V>(hh)) {
+    if (Aligned16(data)) {
+      Sweep<V, true, true>(data, data, hh, table, ForwardTwoLevel);
+    } else {
+      Sweep<V, false, true>(data, data, hh, table, ForwardTwoLevel);
+    }
+  } else if (Aligned16(data)) {
+    Sweep<V, true, false>(data, data, hh, table, ForwardOneLevel);
+  } else {
+    Sweep<V, false, false>(data, data, hh, table, ForwardOneLevel);
+  }
+}
+
+template <typename V>
+void RealInversePrePassBody(const float* src, float* dst, int h, const float* table) {
+  using namespace split;
+  const std::ptrdiff_t hh = h;
+  const bool aligned = Aligned16(src) && Aligned16(dst);
+  if (TwoLevel<V>(hh)) {
+    if (aligned) {
+      Sweep<V, true, true>(src, dst, hh, table, Inverse);
+    } else {
+      Sweep<V, false, true>(src, dst, hh, table, Inverse);
+    }
+  } else if (aligned) {
+    Sweep<V, true, false>(src, dst, hh, table, Inverse);
+  } else {
+    Sweep<V, false, false>(src, dst, hh, table, Inverse);
+  }
+}
+
+}  // namespace
+}  // namespace qx
