@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "dsp/dsp_primitives.h"  // kMaxBlockFrames
+
 namespace qx {
 
-inline constexpr int kMaxBlockFrames = 2048;
 inline constexpr int kChannelSlotCount = 8;
 
 // The slots, in the order the engines take them and the meter records list them.
