@@ -315,12 +315,11 @@ struct ComplexPass {
                           bool interleaved) {
     int c = 0;
     while ((std::size_t{1} << c) < n) ++c;
+    const auto& plan = Traits::kPlans[c];
     std::size_t s = 4;
-    int done = 2;
-    for (;;) {
-      const int radix = Traits::NextRadix(c, done);
-      const int bits = radix == 8 ? 3 : 2;
-      if (done + bits >= c) {
+    for (int stage = 1; stage < plan.stageCount; ++stage) {
+      const int radix = plan.radix[stage];
+      if (stage == plan.stageCount - 1) {
         if (radix == 8) {
           LastStageTo<8>(w, out, n, tw, interleaved);
         } else {
@@ -335,7 +334,6 @@ struct ComplexPass {
       }
       tw += 2 * static_cast<std::size_t>(radix - 1) * s;
       s *= static_cast<std::size_t>(radix);
-      done += bits;
     }
   }
 

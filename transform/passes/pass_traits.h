@@ -1,10 +1,11 @@
 // Per-variant numbers of the complex passes: vector operations, the radix-8 constant and the
-// stage plan. The plan must match the one the variant's stage-twiddle builder lays down.
+// stage plan (taken from the table traits, so builder and passes cannot disagree).
 #pragma once
 
 #include <cstdint>
 
 #include "transform/simd128.h"
+#include "transform/table_traits.h"
 #include "transform/variant.h"
 
 namespace qx {
@@ -20,15 +21,8 @@ struct PassTraits<VariantSse2> {
   // sqrt(1/2) of the radix-8 butterflies, rounded up (the kernels use 0x3f3504f3).
   static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f4u;
 
-  // Radix (4 or 8) of the next stage of a transform of 2^c points when `done` bits are done
-  // (done = 2 after the first radix-4 stage).
-  static constexpr int NextRadix(int c, int done) {
-    const int rem = c - done;
-    if (rem == 3) return 8;
-    if (rem > 4 && done > 2) return 8;
-    if (done == 2 && (c == 7 || c == 10 || c == 11 || c == 13 || c == 14)) return 8;
-    return 4;
-  }
+  // Stage plans by complex order, shared with the variant's stage-twiddle builder.
+  static constexpr const auto& kPlans = TableTraits<VariantSse2>::kPlans;
 };
 
 }  // namespace

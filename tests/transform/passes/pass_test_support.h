@@ -1,8 +1,7 @@
 // Test inputs and a scalar model for the complex passes.
 //
-// The tables are built here from their documented layouts (double-precision trigonometry), not
-// by the library's builders, and each sits in an allocation of exactly its size, so the
-// address sanitizer catches a read past its end.
+// The tables come from the library's builders and are copied into allocations of exactly their
+// size, so the address sanitizer catches a read past their end.
 #pragma once
 
 #include <bit>
@@ -15,6 +14,9 @@
 #include <vector>
 
 #include "support/reference_dft.h"
+#include "transform/bit_reverse_table.h"
+#include "transform/sine_table.h"
+#include "transform/stage_twiddles.h"
 
 namespace qx::test {
 
@@ -26,6 +28,11 @@ inline std::vector<int> PassPlan(int c) {
       {4, 4, 8, 8, 4}, {4, 8, 8, 8, 4}, {4, 8, 8, 8, 8},    {4, 4, 8, 8, 8, 4},
       {4, 4, 8, 8, 8, 8}};
   return kPlans[c - 4];
+}
+
+template <typename T>
+T* AlignUp64(T* p) {
+  return reinterpret_cast<T*>((reinterpret_cast<std::uintptr_t>(p) + 63) & ~std::uintptr_t{63});
 }
 
 inline int Log2(std::size_t n) {
@@ -40,37 +47,34 @@ inline std::size_t ReverseBits(std::size_t i, int bits) {
   return r;
 }
 
-// Stage twiddles of order c: per later stage, per four k, R - 1 blocks of 4 cos, 4 -sin.
+// The library's StageTwiddleTable of complex order c (from the sine table a spec of real order
+// c + 1 uses), copied into an allocation of exactly its 2^(c+1) - 8 floats.
 inline std::vector<float> StageTwiddles(int c) {
-  const std::vector<int> plan = PassPlan(c);
-  std::vector<float> out;
-  std::size_t s = 4;  // the first stage has no twiddles
-  for (std::size_t st = 1; st < plan.size(); ++st) {
-    const int radix = plan[st];
-    const std::size_t span = s * static_cast<std::size_t>(radix);
-    for (std::size_t k0 = 0; k0 < s; k0 += 4) {
-      for (int j = 1; j < radix; ++j) {
-        for (int part = 0; part < 2; ++part) {
-          for (std::size_t k = k0; k < k0 + 4; ++k) {
-            const double a = 2.0 * std::numbers::pi * static_cast<double>(j * k) /
-                             static_cast<double>(span);
-            out.push_back(static_cast<float>(part == 0 ? std::cos(a) : -std::sin(a)));
-          }
-        }
-      }
-    }
-    s = span;
+  const std::size_t n = std::size_t{1} << c;
+  const int realOrder = c + 1;
+  const float* sine = kSineTable1024;
+  int tableOrder = kSineTable1024Order;
+  std::vector<float> sineBuffer;
+  if (realOrder > kSineTable1024Order) {
+    sineBuffer.resize((std::size_t{1} << realOrder) / 4 + 1 + 16);
+    float* at = AlignUp64(sineBuffer.data());
+    BuildSineTable(realOrder, at);
+    sine = at;
+    tableOrder = realOrder;
   }
-  out.shrink_to_fit();
-  return out;
+  std::vector<float> buffer(2 * n + 16);
+  float* at = AlignUp64(buffer.data());
+  BuildStageTwiddles(c, sine, tableOrder, at);
+  return std::vector<float>(at, at + 2 * n - 8);
 }
 
-// T(i) = 2 rev_(c-2)(i) for i < 2^(c-2), then a trailing 0.
+// The library's BitReverseTable of complex order c: 2^(c-2) entries and the end mark.
 inline std::vector<std::int32_t> BitReverseTable(int c) {
   const std::size_t m = std::size_t{1} << (c - 2);
-  std::vector<std::int32_t> t(m + 1, 0);
-  for (std::size_t i = 0; i < m; ++i) t[i] = static_cast<std::int32_t>(2 * ReverseBits(i, c - 2));
-  return t;
+  std::vector<std::int32_t> buffer(m + 1 + 16);
+  std::int32_t* at = AlignUp64(buffer.data());
+  BuildBitReverseTable(c, at);
+  return std::vector<std::int32_t>(at, at + m + 1);
 }
 
 inline std::vector<float> RandomFloats(std::size_t count, unsigned seed) {

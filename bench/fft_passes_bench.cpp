@@ -1,0 +1,187 @@
+// Mid-size complex transforms against FFTW's single-precision complex plans of the same size,
+// measured in the same run. Ours: forward out of place (dst serves as the work area), inverse
+// in place through a work buffer, as the real drivers call them. FFTW: FFTW_MEASURE plans,
+// forward out of place, backward in place.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "transform/bit_reverse_table.h"
+#include "transform/passes/passes.h"
+#include "transform/sine_table.h"
+#include "transform/stage_twiddles.h"
+
+namespace {
+
+float* AllocAligned(std::size_t floats) {
+  return static_cast<float*>(std::aligned_alloc(64, (floats * 4 + 63) / 64 * 64));
+}
+
+struct Tables {
+  explicit Tables(int c) {
+    const std::size_t n = std::size_t{1} << c;
+    twiddles = AllocAligned(2 * n + 16);
+    bitReverse = reinterpret_cast<std::int32_t*>(AllocAligned(n / 4 + 16));
+    const int realOrder = c + 1;
+    std::vector<float> sineBuffer((std::size_t{1} << realOrder) / 4 + 64);
+    const float* sine = qx::kSineTable1024;
+    int tableOrder = qx::kSineTable1024Order;
+    if (realOrder > qx::kSineTable1024Order) {
+      float* at = reinterpret_cast<float*>(
+          (reinterpret_cast<std::uintptr_t>(sineBuffer.data()) + 63) & ~std::uintptr_t{63});
+      qx::BuildSineTable(realOrder, at);
+      sine = at;
+      tableOrder = realOrder;
+    }
+    qx::BuildStageTwiddles(c, sine, tableOrder, twiddles);
+    qx::BuildBitReverseTable(c, bitReverse);
+  }
+  ~Tables() {
+    std::free(twiddles);
+    std::free(bitReverse);
+  }
+  Tables(const Tables&) = delete;
+  Tables& operator=(const Tables&) = delete;
+  float* twiddles;
+  std::int32_t* bitReverse;
+};
+
+void Fill(float* p, std::size_t count) {
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  for (std::size_t i = 0; i < count; ++i) p[i] = dist(gen);
+}
+
+void SetItems(benchmark::State& state, std::size_t n) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+void BM_OursForward(benchmark::State& state) {
+  const int c = static_cast<int>(state.range(0));
+  const std::size_t n = std::size_t{1} << c;
+  Tables tables(c);
+  float* src = AllocAligned(2 * n);
+  float* dst = AllocAligned(2 * n);
+  Fill(src, 2 * n);
+  for (auto _ : state) {
+    qx::ComplexForwardMid(src, dst, static_cast<unsigned>(n), tables.twiddles, tables.bitReverse,
+                          nullptr);
+    benchmark::DoNotOptimize(dst);
+    benchmark::ClobberMemory();
+  }
+  SetItems(state, n);
+  std::free(src);
+  std::free(dst);
+}
+
+void BM_OursInverse(benchmark::State& state) {
+  const int c = static_cast<int>(state.range(0));
+  const std::size_t n = std::size_t{1} << c;
+  Tables tables(c);
+  float* data = AllocAligned(2 * n);
+  float* work = AllocAligned(2 * n);
+  Fill(data, 2 * n);
+  for (auto _ : state) {
+    qx::ComplexInverseMid(data, data, static_cast<unsigned>(n), tables.twiddles,
+                          tables.bitReverse, work);
+    benchmark::DoNotOptimize(data);
+    benchmark::ClobberMemory();
+  }
+  SetItems(state, n);
+  std::free(data);
+  std::free(work);
+}
+
+void BM_FftwForward(benchmark::State& state) {
+  const int n = 1 << state.range(0);
+  auto* in = fftwf_alloc_complex(static_cast<std::size_t>(n));
+  auto* out = fftwf_alloc_complex(static_cast<std::size_t>(n));
+  fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE);
+  Fill(reinterpret_cast<float*>(in), 2 * static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  SetItems(state, static_cast<std::size_t>(n));
+  fftwf_destroy_plan(plan);
+  fftwf_free(in);
+  fftwf_free(out);
+}
+
+void BM_FftwInverse(benchmark::State& state) {
+  const int n = 1 << state.range(0);
+  auto* data = fftwf_alloc_complex(static_cast<std::size_t>(n));
+  fftwf_plan plan = fftwf_plan_dft_1d(n, data, data, FFTW_BACKWARD, FFTW_MEASURE);
+  Fill(reinterpret_cast<float*>(data), 2 * static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(data);
+    benchmark::ClobberMemory();
+  }
+  SetItems(state, static_cast<std::size_t>(n));
+  fftwf_destroy_plan(plan);
+  fftwf_free(data);
+}
+
+// Complex orders 6 .. 15: the sizes the real drivers pass (real orders 7 .. 16).
+BENCHMARK(BM_OursForward)->Name("passes/mid_forward/ours")->DenseRange(6, 15);
+BENCHMARK(BM_FftwForward)->Name("passes/mid_forward/fftw")->DenseRange(6, 15);
+BENCHMARK(BM_OursInverse)->Name("passes/mid_inverse/ours")->DenseRange(6, 15);
+BENCHMARK(BM_FftwInverse)->Name("passes/mid_inverse/fftw")->DenseRange(6, 15);
+
+// Console output plus, at the end, the time ratio ours / fftw of every pair "<x>/ours/<c>"
+// and "<x>/fftw/<c>" measured in the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      order_.push_back(run.benchmark_name());
+      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    bool header = false;
+    for (const std::string& name : order_) {
+      const double ours = times_[name];
+      const std::size_t at = name.find("/ours/");
+      if (at == std::string::npos) continue;
+      std::string peer = name;
+      peer.replace(at, 6, "/fftw/");
+      const auto it = times_.find(peer);
+      if (it == times_.end() || it->second <= 0.0) continue;
+      if (!header) {
+        std::printf("\n%-40s %12s %12s %8s\n", "ours / fftw", "ours", "fftw", "ratio");
+        header = true;
+      }
+      std::printf("%-40s %12.1f %12.1f %8.3f\n", name.c_str(), ours, it->second,
+                  ours / it->second);
+    }
+  }
+
+ private:
+  std::vector<std::string> order_;
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+// Weak, so that another benchmark file of this program may bring its own main.
+[[gnu::weak]] int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
