@@ -39,7 +39,7 @@ struct Channels {
 
 // Calls engine.Process with the eight buffers.
 template <class Engine, class... Extra>
-void Run(Engine& e, Channels& c, Extra... extra) {
+void ProcessBlock(Engine& e, Channels& c, Extra... extra) {
   e.Process(c.p(0), c.p(1), c.p(2), c.p(3), c.p(4), c.p(5), c.p(6), c.p(7), c.n, extra...);
 }
 

@@ -27,7 +27,7 @@ TEST(LfxEngine, EngineOffAtLevelThreeQuartersScalesEverySampleBy0_5956621) {
   LfxEngine e(2, 2, 3, 3, 48000);
   Channels c = Channels::Noise(813, 1);
   const Channels in = c;
-  test::Run(e, c, 0.75f);
+  test::ProcessBlock(e, c, 0.75f);
   for (int ch = 0; ch < 8; ++ch) {
     for (int i = 0; i < c.n; ++i) ASSERT_EQ(c.ch[ch][i], in.ch[ch][i] * kOffGain);
   }
@@ -54,7 +54,7 @@ TEST(LfxEngine, OutputGainFollowsTheLevelOnlyWhileOffAndNotHeld) {
     b.Add(ModuleConfig, 2, {I(1, k.on ? 1 : 0), I(4, k.rampDisable ? 1 : 0)});
     Load(e, b);
     Channels c = Channels::Constant(64, {0.5f, -0.25f, 0, 0, 0, 0, 0, 0});
-    test::Run(e, c, k.level);
+    test::ProcessBlock(e, c, k.level);
     EXPECT_EQ(c.ch[0][10], 0.5f * k.gain) << k.level;
     EXPECT_EQ(c.ch[1][63], -0.25f * k.gain) << k.level;
   }
@@ -78,7 +78,7 @@ TEST_P(LfxFoldDown, FoldsByChannelCountsAndLayout) {
   b.Add(ModuleRearFill, k.keepRear ? 1 : 0, {});
   Load(e, b);
   Channels c = Channels::Constant(37, {1, 2, 4, 8, 16, 32, 64, 128});
-  test::Run(e, c, 0.75f);
+  test::ProcessBlock(e, c, 0.75f);
   for (int ch = 0; ch < 8; ++ch) {
     const double want = static_cast<double>(k.expected[ch]) * kOffGain;
     EXPECT_NEAR(c.ch[ch][36], want, 1e-5 * (1.0 + std::fabs(want))) << k.what << " channel " << ch;
@@ -108,7 +108,7 @@ TEST(LfxEngine, FoldDownGainsAreBlendedTowardsUnity) {
   b.Add(ModuleBlend, 2, {F(0, 100.0f), F(2, 50.0f)});
   Load(e, b);
   Channels c = Channels::Constant(16, {1, 2, 4, 8, 16, 32, 64, 128});
-  test::Run(e, c, 1.0f);
+  test::ProcessBlock(e, c, 1.0f);
   const double centre = 4.0 * DbToGain(-6.0f);
   const double surround = 16.0 * ((DbToGain(6.0f) - 1.0) * 0.5 + 1.0);
   EXPECT_NEAR(c.ch[test::kC][5], centre, 1e-5);
@@ -120,7 +120,7 @@ TEST(LfxEngine, BlocksOfMoreThan2048FramesAreLeftUntouched) {
   LfxEngine e(6, 2, 0, 0, 48000);
   Channels c = Channels::Noise(2049, 3);
   const Channels in = c;
-  test::Run(e, c, 0.75f);
+  test::ProcessBlock(e, c, 0.75f);
   for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(c.ch[ch], in.ch[ch]);
 }
 
@@ -138,7 +138,7 @@ TEST(LfxEngine, LevelControlScalesEveryChannelFrameByFrameAndFeedsMeterWordZero)
   ref.detector.ClearState();
   Channels c = Channels::Noise(500, 4, 0.1f);
   const Channels in = c;
-  test::Run(e, c, 0.75f);
+  test::ProcessBlock(e, c, 0.75f);
   for (int i = 0; i < c.n; ++i) {
     const float g = ref.Step(in.ch[0][i], in.ch[1][i], in.ch[2][i], 1);
     for (int ch = 0; ch < 8; ++ch) ASSERT_EQ(c.ch[ch][i], (in.ch[ch][i] * g) * kOffGain);
@@ -155,7 +155,7 @@ TEST(LfxEngine, LevelControlScalesEveryChannelFrameByFrameAndFeedsMeterWordZero)
   Load(e, skip);
   Channels d = Channels::Noise(64, 5, 0.1f);
   const Channels din = d;
-  test::Run(e, d, 0.75f);
+  test::ProcessBlock(e, d, 0.75f);
   EXPECT_EQ(d.ch[0][20], din.ch[0][20] * kOffGain);
   m.words[0] = 9.0f;
   e.GetMeterData(&m);
@@ -196,7 +196,7 @@ TEST(LfxEngine, ConfigRecordsConsumeTheirWordsAndSwitchingOnResetsTheControlOnce
   EXPECT_EQ(e.on(), 1);
   EXPECT_EQ(e.keepRear(), 1);
   Channels c = Channels::Constant(8, {1, 0, 0, 0, 0, 0, 0, 0});
-  test::Run(e, c, 1.0f);
+  test::ProcessBlock(e, c, 1.0f);
   EXPECT_EQ(c.ch[0][0], kOffGain);  // on (and held): the fixed gain
 
   // A second switch-on keeps the control's state; only a switch from off resets it.
