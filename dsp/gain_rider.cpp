@@ -1,14 +1,9 @@
 #include "dsp/gain_rider.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace qx {
-
-namespace detail {
-bool AboveFlushFloor(float x) { return (std::bit_cast<std::uint32_t>(x) & 0x60000000u) != 0; }
-}  // namespace detail
 
 namespace {
 
@@ -16,10 +11,6 @@ namespace {
 double TimeConstant(float rate, float ms) {
   return std::exp(-1.0 / (static_cast<double>(rate * ms) * 0.001));
 }
-
-// A sample that is not finite counts as no peak: one infinite sample would otherwise hold the
-// envelope at infinity and the gain at its minimum for good.
-inline bool IsPeak(float a, float envelope) { return a > envelope && std::isfinite(a); }
 
 }  // namespace
 
@@ -49,19 +40,6 @@ void GainRider::Configure(float attackMs, float releaseMs, float maxGainArg, flo
   threshold = static_cast<float>(static_cast<double>(level) * 3.051850947599719e-05);
 }
 
-float GainRider::Step(float x) {
-  const float a = std::fabs(x);
-  if (IsPeak(a, envelope)) {
-    envelope = a;
-  } else if (detail::AboveFlushFloor(envelope) && detail::AboveFlushFloor(envDecayCoef)) {
-    envelope = envelope * envDecayCoef;
-  } else {
-    envelope = 0.0f;
-  }
-  gain = detail::RideGain(gain, envelope, threshold, attackCoef, releaseCoef, maxGain, minGain);
-  return x * gain;
-}
-
 void GainRider::Process(float* v, int n) {
   if (n <= 0) return;
   float env = envelope, g = gain;
@@ -70,7 +48,7 @@ void GainRider::Process(float* v, int n) {
   for (int i = 0; i < n; ++i) {
     const float x = v[i];
     const float a = std::fabs(x);
-    env = IsPeak(a, env) ? a : env * decay;
+    env = detail::FollowPeak(env, a, env * decay);
     g = detail::RideGain(g, env, thr, att, rel, hi, lo);
     v[i] = x * g;
   }

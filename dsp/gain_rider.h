@@ -4,6 +4,11 @@
 // scale) and compared in full-scale units.
 #pragma once
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace qx {
 
 struct GainRider {
@@ -29,10 +34,22 @@ struct GainRider {
 };
 
 namespace detail {
+
 // True when a float is at least 2^-63 in magnitude: one of its two highest exponent bits is set.
-bool AboveFlushFloor(float x);
-// The rider's gain update after the envelope step; the result is bounded by maxGain (a NaN
-// becomes maxGain) and then by the lower bound.
+inline bool AboveFlushFloor(float x) {
+  return (std::bit_cast<std::uint32_t>(x) & 0x60000000u) != 0;
+}
+
+// The new envelope: a for a finite peak above it (a non-finite sample is no peak: one infinite
+// sample would otherwise hold the envelope at infinity and the gain at its minimum for good),
+// otherwise `decayed`.
+inline float FollowPeak(float envelope, float a, float decayed) {
+  return a > envelope && a <= std::numeric_limits<float>::max() ? a : decayed;
+}
+
+// The gain update after the envelope step: gain * attackCoef while gain * envelope is above
+// the threshold, else gain * releaseCoef; then bounded by maxGain (a NaN becomes maxGain) and
+// by the lower bound.
 inline float RideGain(float gain, float envelope, float threshold, float attackCoef,
                       float releaseCoef, float maxGain, float minGain) {
   float g = gain * envelope > threshold ? gain * attackCoef : gain * releaseCoef;
@@ -40,6 +57,21 @@ inline float RideGain(float gain, float envelope, float threshold, float attackC
   if (minGain > g) g = minGain;
   return g;
 }
+
+// One envelope step of the per-sample form: below 2^-63 the envelope drops to 0.
+inline float EnvelopeStep(float envelope, float a, float envDecayCoef) {
+  const float decayed = AboveFlushFloor(envelope) && AboveFlushFloor(envDecayCoef)
+                            ? envelope * envDecayCoef
+                            : 0.0f;
+  return FollowPeak(envelope, a, decayed);
+}
+
 }  // namespace detail
+
+inline float GainRider::Step(float x) {
+  envelope = detail::EnvelopeStep(envelope, std::fabs(x), envDecayCoef);
+  gain = detail::RideGain(gain, envelope, threshold, attackCoef, releaseCoef, maxGain, minGain);
+  return x * gain;
+}
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "dsp/dsp_primitives.h"
 #include "dsp/gain_rider.h"
@@ -10,7 +11,6 @@ namespace qx {
 
 namespace {
 constexpr float kInitialEnvelope = 0.50001526f;  // 0.5 + 2^-16
-constexpr float kGainFloor = 0.1f;
 }  // namespace
 
 LookaheadLimiter::LookaheadLimiter()
@@ -54,24 +54,6 @@ void LookaheadLimiter::Configure(float attackMs, float releaseMs, float maxGainA
   envDecayCoef = std::exp(-1.0f / (r * envDecayMs * 0.001f));
   maxGain = maxGainArg;
   threshold = level * 3.0518509e-05f;
-}
-
-float LookaheadLimiter::Step(float x) {
-  buffer[writeIndex] = x;
-  const float a = std::fabs(x);
-  // As GainRider::Step: a sample that is not finite is no peak.
-  if (a > envelope && std::isfinite(a)) {
-    envelope = a;
-  } else if (detail::AboveFlushFloor(envelope) && detail::AboveFlushFloor(envDecayCoef)) {
-    envelope = envelope * envDecayCoef;
-  } else {
-    envelope = 0.0f;
-  }
-  gain = detail::RideGain(gain, envelope, threshold, attackCoef, releaseCoef, maxGain, kGainFloor);
-  const float out = buffer[readIndex] * gain;
-  if (++writeIndex == delayLength) writeIndex = 0;
-  if (++readIndex == delayLength) readIndex = 0;
-  return out;
 }
 
 void LookaheadLimiter::Reset() {

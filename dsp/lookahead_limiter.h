@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/gain_rider.h"
+
 namespace qx {
 
 struct LookaheadLimiter {
@@ -27,6 +29,19 @@ struct LookaheadLimiter {
   // One sample in, the sample delayLength - 1 samples older out, times the gain.
   float Step(float x);
   void Reset();
+
+  static constexpr float kGainFloor = 0.1f;
 };
+
+// Inline: the owner calls it once per sample.
+inline float LookaheadLimiter::Step(float x) {
+  buffer[writeIndex] = x;
+  envelope = detail::EnvelopeStep(envelope, std::fabs(x), envDecayCoef);
+  gain = detail::RideGain(gain, envelope, threshold, attackCoef, releaseCoef, maxGain, kGainFloor);
+  const float out = buffer[readIndex] * gain;
+  if (++writeIndex == delayLength) writeIndex = 0;
+  if (++readIndex == delayLength) readIndex = 0;
+  return out;
+}
 
 }  // namespace qx

@@ -33,8 +33,8 @@ OctaveDownBass::OctaveDownBass()
 void OctaveDownBass::Configure(float lpfFrequency, float lpfQuality, float cornerFreq,
                                float outGain, float rate) {
   // 2.2675737e-05 is 1/44100 as a float. At least one slot, whatever the rate.
-  const std::int32_t newLength = std::max(
-      TruncateToInt32(static_cast<float>(baseLength) * (rate * 2.2675737e-05f)), 1);
+  const std::int32_t newLength =
+      std::max(TruncateToInt32(static_cast<float>(baseLength) * (rate * 2.2675737e-05f)), 1);
   if (newLength != length) {
     // Allocate before letting go of the old ring, so a failure leaves the block as it was.
     buffer = std::make_unique<float[]>(static_cast<std::size_t>(newLength));

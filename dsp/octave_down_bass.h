@@ -33,8 +33,7 @@ struct OctaveDownBass {
   // A new ring length (from the rate) replaces the ring with silence and restarts both
   // positions; an unchanged one keeps ring and positions. A corner that would put the DC
   // blocker's pole outside (-1, 1) keeps the previous pole.
-  void Configure(float lpfFrequency, float lpfQuality, float cornerFreq, float outGain,
-                 float rate);
+  void Configure(float lpfFrequency, float lpfQuality, float cornerFreq, float outGain, float rate);
 
   // In place; any length.
   void Process(float* v, int n);

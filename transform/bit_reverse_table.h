@@ -26,20 +26,23 @@ namespace qx {
 
 // Writes the BitReverseTable of order c at out; returns out + 4 * (2^(c-2) + 1) bytes rounded up
 // to a multiple of 64. For c < 2 writes nothing and returns out.
-std::int32_t* BuildBitReverseTable(int c, std::int32_t* out);  // VariantSse2, VariantSsse3, VariantSse41, VariantAvx
+std::int32_t* BuildBitReverseTable(
+    int c, std::int32_t* out);  // VariantSse2, VariantSsse3, VariantSse41, VariantAvx
 std::int32_t* BuildBitReverseTableV3(int c, std::int32_t* out);  // VariantSse2InOrder
 std::int32_t* BuildBitReverseTableV6(int c, std::int32_t* out);  // VariantAvxFma
 
 // Writes the slice table of order k with tile order b at out, then the swap list of 2b bits
 // right after it; returns what the swap-list builder returns.
-std::int32_t* BuildBlockedBitReverseTable(int k, int b, std::int32_t* out);  // VariantSse2, VariantSsse3, VariantSse41
+std::int32_t* BuildBlockedBitReverseTable(
+    int k, int b, std::int32_t* out);  // VariantSse2, VariantSsse3, VariantSse41
 std::int32_t* BuildBlockedBitReverseTableV3(int k, int b, std::int32_t* out);  // VariantSse2InOrder
 std::int32_t* BuildBlockedBitReverseTableV5(int k, int b, std::int32_t* out);  // VariantAvx
 std::int32_t* BuildBlockedBitReverseTableV6(int k, int b, std::int32_t* out);  // VariantAvxFma
 
 // Writes the M + 1 slots of the swap list of `bits` bits at out; returns out + 4 * (M + 1) bytes
 // rounded up to a multiple of 64. For bits < 2 writes nothing and returns out.
-std::int32_t* BuildBitReverseSwapList(int bits, std::int32_t* out);  // VariantSse2, VariantSsse3, VariantSse41
+std::int32_t* BuildBitReverseSwapList(
+    int bits, std::int32_t* out);  // VariantSse2, VariantSsse3, VariantSse41
 std::int32_t* BuildBitReverseSwapListV3(int bits, std::int32_t* out);  // VariantSse2InOrder
 std::int32_t* BuildBitReverseSwapListV5(int bits, std::int32_t* out);  // VariantAvx
 std::int32_t* BuildBitReverseSwapListV6(int bits, std::int32_t* out);  // VariantAvxFma

@@ -24,9 +24,11 @@ namespace qx {
 // Writes the StageTwiddleTable of complex order c at out (64-byte aligned) from the SineTable
 // `sine` of order tableOrder (>= c). Returns out + 8 * 2^c bytes rounded up to a multiple of 64;
 // for c <= 3 writes nothing and returns out.
-float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out);    // VariantSse2
-float* BuildStageTwiddlesV2(int c, const float* sine, int tableOrder, float* out);  // VariantSsse3, VariantSse41
-float* BuildStageTwiddlesV3(int c, const float* sine, int tableOrder, float* out);  // VariantSse2InOrder
+float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out);  // VariantSse2
+float* BuildStageTwiddlesV2(int c, const float* sine, int tableOrder,
+                            float* out);  // VariantSsse3, VariantSse41
+float* BuildStageTwiddlesV3(int c, const float* sine, int tableOrder,
+                            float* out);  // VariantSse2InOrder
 float* BuildStageTwiddlesV5(int c, const float* sine, int tableOrder, float* out);  // VariantAvx
 float* BuildStageTwiddlesV6(int c, const float* sine, int tableOrder, float* out);  // VariantAvxFma
 

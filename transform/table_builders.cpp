@@ -1,5 +1,7 @@
 // Table builders of VariantSse2, instantiated under its instruction set.
 #include "transform/bit_reverse_table.h"
+#include "transform/large_tables.h"
+#include "transform/large_tables_body.h"
 #include "transform/sine_table.h"
 #include "transform/split_twiddles.h"
 #include "transform/stage_twiddles.h"
@@ -28,6 +30,21 @@ float* BuildForwardSplitTwiddles(int order, const float* sine, int tableOrder, f
 }
 float* BuildInverseSplitTwiddles(int order, const float* sine, int tableOrder, float* out) {
   return SplitTwiddlesBody<VariantSse2, false>(order, sine, tableOrder, out);
+}
+
+void LargeSpecSizes(int k, int* specBytes, int* initBytes, int* workBytes) {
+  LargeSpecSizesBody<VariantSse2>(k, specBytes, initBytes, workBytes);
+}
+void LargeSpecSizesLevel(int k, int* specBytes, int* workBytes) {
+  LargeSpecSizesLevelBody<VariantSse2>(k, specBytes, workBytes);
+}
+float* BuildLargeTables(RealSpec* spec, int k, const float* sine, int tableOrder,
+                        std::int32_t* area, const float* sineEnd) {
+  return LargeTablesBody<VariantSse2>(spec, k, sine, tableOrder, area, sineEnd);
+}
+float* BuildLargeLevelTwiddles(RealSpec* spec, int K, const float* sine, int tableOrder, int depth,
+                               float* out, const float* sineEnd) {
+  return LargeLevelTwiddlesBody<VariantSse2>(spec, K, sine, tableOrder, depth, out, sineEnd);
 }
 
 }  // namespace qx

@@ -1,5 +1,7 @@
 // Table builders of VariantAvx, instantiated under its instruction set.
 #include "transform/bit_reverse_table.h"
+#include "transform/large_tables.h"
+#include "transform/large_tables_body.h"
 #include "transform/sine_table.h"
 #include "transform/split_twiddles.h"
 #include "transform/stage_twiddles.h"
@@ -25,6 +27,21 @@ float* BuildForwardSplitTwiddlesV5(int order, const float* sine, int tableOrder,
 }
 float* BuildInverseSplitTwiddlesV5(int order, const float* sine, int tableOrder, float* out) {
   return SplitTwiddlesBody<VariantAvx, false>(order, sine, tableOrder, out);
+}
+
+void LargeSpecSizesV5(int k, int* specBytes, int* initBytes, int* workBytes) {
+  LargeSpecSizesBody<VariantAvx>(k, specBytes, initBytes, workBytes);
+}
+void LargeSpecSizesLevelV5(int k, int* specBytes, int* workBytes) {
+  LargeSpecSizesLevelBody<VariantAvx>(k, specBytes, workBytes);
+}
+float* BuildLargeTablesV5(RealSpec* spec, int k, const float* sine, int tableOrder,
+                          std::int32_t* area, const float* sineEnd) {
+  return LargeTablesBody<VariantAvx>(spec, k, sine, tableOrder, area, sineEnd);
+}
+float* BuildLargeLevelTwiddlesV5(RealSpec* spec, int K, const float* sine, int tableOrder,
+                                 int depth, float* out, const float* sineEnd) {
+  return LargeLevelTwiddlesBody<VariantAvx>(spec, K, sine, tableOrder, depth, out, sineEnd);
 }
 
 }  // namespace qx

@@ -1,5 +1,7 @@
 // Table builders of VariantAvxFma, instantiated under its instruction set.
 #include "transform/bit_reverse_table.h"
+#include "transform/large_tables.h"
+#include "transform/large_tables_body.h"
 #include "transform/sine_table.h"
 #include "transform/split_twiddles.h"
 #include "transform/stage_twiddles.h"
@@ -30,6 +32,21 @@ float* BuildForwardSplitTwiddlesV6(int order, const float* sine, int tableOrder,
 }
 float* BuildInverseSplitTwiddlesV6(int order, const float* sine, int tableOrder, float* out) {
   return SplitTwiddlesBody<VariantAvxFma, false>(order, sine, tableOrder, out);
+}
+
+void LargeSpecSizesV6(int k, int* specBytes, int* initBytes, int* workBytes) {
+  LargeSpecSizesBody<VariantAvxFma>(k, specBytes, initBytes, workBytes);
+}
+void LargeSpecSizesLevelV6(int k, int* specBytes, int* workBytes) {
+  LargeSpecSizesLevelBody<VariantAvxFma>(k, specBytes, workBytes);
+}
+float* BuildLargeTablesV6(RealSpec* spec, int k, const float* sine, int tableOrder,
+                          std::int32_t* area, const float* sineEnd) {
+  return LargeTablesBody<VariantAvxFma>(spec, k, sine, tableOrder, area, sineEnd);
+}
+float* BuildLargeLevelTwiddlesV6(RealSpec* spec, int K, const float* sine, int tableOrder,
+                                 int depth, float* out, const float* sineEnd) {
+  return LargeLevelTwiddlesBody<VariantAvxFma>(spec, K, sine, tableOrder, depth, out, sineEnd);
 }
 
 }  // namespace qx

@@ -1,5 +1,7 @@
 // Table builders of VariantSse2InOrder, instantiated under its instruction set.
 #include "transform/bit_reverse_table.h"
+#include "transform/large_tables.h"
+#include "transform/large_tables_body.h"
 #include "transform/sine_table.h"
 #include "transform/split_twiddles.h"
 #include "transform/stage_twiddles.h"
@@ -30,6 +32,21 @@ float* BuildForwardSplitTwiddlesV3(int order, const float* sine, int tableOrder,
 }
 float* BuildInverseSplitTwiddlesV3(int order, const float* sine, int tableOrder, float* out) {
   return SplitTwiddlesBody<VariantSse2InOrder, false>(order, sine, tableOrder, out);
+}
+
+void LargeSpecSizesV3(int k, int* specBytes, int* initBytes, int* workBytes) {
+  LargeSpecSizesBody<VariantSse2InOrder>(k, specBytes, initBytes, workBytes);
+}
+void LargeSpecSizesLevelV3(int k, int* specBytes, int* workBytes) {
+  LargeSpecSizesLevelBody<VariantSse2InOrder>(k, specBytes, workBytes);
+}
+float* BuildLargeTablesV3(RealSpec* spec, int k, const float* sine, int tableOrder,
+                          std::int32_t* area, const float* sineEnd) {
+  return LargeTablesBody<VariantSse2InOrder>(spec, k, sine, tableOrder, area, sineEnd);
+}
+float* BuildLargeLevelTwiddlesV3(RealSpec* spec, int K, const float* sine, int tableOrder,
+                                 int depth, float* out, const float* sineEnd) {
+  return LargeLevelTwiddlesBody<VariantSse2InOrder>(spec, K, sine, tableOrder, depth, out, sineEnd);
 }
 
 }  // namespace qx

@@ -1,5 +1,7 @@
 // Table builders of VariantSse41, instantiated under its instruction set.
 #include "transform/bit_reverse_table.h"
+#include "transform/large_tables.h"
+#include "transform/large_tables_body.h"
 #include "transform/sine_table.h"
 #include "transform/split_twiddles.h"
 #include "transform/stage_twiddles.h"
@@ -14,6 +16,21 @@ float* BuildForwardSplitTwiddlesV4(int order, const float* sine, int tableOrder,
 }
 float* BuildInverseSplitTwiddlesV4(int order, const float* sine, int tableOrder, float* out) {
   return SplitTwiddlesBody<VariantSse41, false>(order, sine, tableOrder, out);
+}
+
+void LargeSpecSizesV4(int k, int* specBytes, int* initBytes, int* workBytes) {
+  LargeSpecSizesBody<VariantSse41>(k, specBytes, initBytes, workBytes);
+}
+void LargeSpecSizesLevelV4(int k, int* specBytes, int* workBytes) {
+  LargeSpecSizesLevelBody<VariantSse41>(k, specBytes, workBytes);
+}
+float* BuildLargeTablesV4(RealSpec* spec, int k, const float* sine, int tableOrder,
+                          std::int32_t* area, const float* sineEnd) {
+  return LargeTablesBody<VariantSse41>(spec, k, sine, tableOrder, area, sineEnd);
+}
+float* BuildLargeLevelTwiddlesV4(RealSpec* spec, int K, const float* sine, int tableOrder,
+                                 int depth, float* out, const float* sineEnd) {
+  return LargeLevelTwiddlesBody<VariantSse41>(spec, K, sine, tableOrder, depth, out, sineEnd);
 }
 
 }  // namespace qx

@@ -1,5 +1,8 @@
-// Table builders of VariantSsse3 (the stage twiddles also serve VariantSse41), instantiated under its instruction set.
+// Table builders of VariantSsse3 (the stage twiddles also serve VariantSse41), instantiated under
+// its instruction set.
 #include "transform/bit_reverse_table.h"
+#include "transform/large_tables.h"
+#include "transform/large_tables_body.h"
 #include "transform/sine_table.h"
 #include "transform/split_twiddles.h"
 #include "transform/stage_twiddles.h"
@@ -18,6 +21,21 @@ float* BuildForwardSplitTwiddlesV2(int order, const float* sine, int tableOrder,
 }
 float* BuildInverseSplitTwiddlesV2(int order, const float* sine, int tableOrder, float* out) {
   return SplitTwiddlesBody<VariantSsse3, false>(order, sine, tableOrder, out);
+}
+
+void LargeSpecSizesV2(int k, int* specBytes, int* initBytes, int* workBytes) {
+  LargeSpecSizesBody<VariantSsse3>(k, specBytes, initBytes, workBytes);
+}
+void LargeSpecSizesLevelV2(int k, int* specBytes, int* workBytes) {
+  LargeSpecSizesLevelBody<VariantSsse3>(k, specBytes, workBytes);
+}
+float* BuildLargeTablesV2(RealSpec* spec, int k, const float* sine, int tableOrder,
+                          std::int32_t* area, const float* sineEnd) {
+  return LargeTablesBody<VariantSsse3>(spec, k, sine, tableOrder, area, sineEnd);
+}
+float* BuildLargeLevelTwiddlesV2(RealSpec* spec, int K, const float* sine, int tableOrder,
+                                 int depth, float* out, const float* sineEnd) {
+  return LargeLevelTwiddlesBody<VariantSsse3>(spec, K, sine, tableOrder, depth, out, sineEnd);
 }
 
 }  // namespace qx

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 
 #include "transform/variant.h"
 
@@ -17,8 +18,8 @@ namespace qx {
 enum class StagePlanRule { kSse2, kSsse3, kAvx };
 
 struct StagePlan {
-  int stageCount = 0;            // stages, the first radix-4 stage included
-  std::array<int, 16> radix{};   // radix[0] is always 4
+  int stageCount = 0;           // stages, the first radix-4 stage included
+  std::array<int, 16> radix{};  // radix[0] is always 4
 };
 
 inline constexpr int kMaxStagePlanOrder = 18;
@@ -67,6 +68,25 @@ inline constexpr std::array<StagePlan, kMaxStagePlanOrder + 1> kStagePlansAvx =
 //   paired:  | c0 s0 | c1 s1 | c2 s2 | c3 s3 |
 enum class SplitLayout { kBlocked, kPaired };
 
+// Per complex order k (0 to 30) of a large-size level: kSplitOrder[k] = n, the bits done by
+// column passes (2^n rows), and kColumnBlockOrder[k] = B, log2 of the complex values in one
+// gathered column block (2^(B-n) columns). Entries outside a variant's large band are 0.
+using LargeOrderTable = std::array<int, 31>;
+
+struct LargeOrderBand {
+  int from;  // first complex order of the band
+  int to;    // last complex order of the band
+  int value;
+};
+
+constexpr LargeOrderTable MakeLargeOrderTable(std::initializer_list<LargeOrderBand> bands) {
+  LargeOrderTable t{};
+  for (const LargeOrderBand& band : bands) {
+    for (int k = band.from; k <= band.to; ++k) t[k] = band.value;
+  }
+  return t;
+}
+
 template <typename V>
 struct TableTraits;
 
@@ -80,6 +100,9 @@ struct TableTraits;
 //   kSplitTwoLevelOrder first real order whose split tables are two-level
 //   kBlockedFrom        first complex order with a BlockedBitReverseTable (large band)
 //   kTileBits           tile order b of the blocked bit reversal (2^b x 2^b tiles)
+//   kColumnGroup        column twiddle group width (consecutive positions)
+//   kSplitOrder         n of each large-size level order (see LargeOrderTable)
+//   kColumnBlockOrder   B of each large-size level order
 template <>
 struct TableTraits<VariantSse2> {
   static constexpr StagePlanRule kPlanRule = StagePlanRule::kSse2;
@@ -91,6 +114,11 @@ struct TableTraits<VariantSse2> {
   static constexpr int kSplitTwoLevelOrder = 19;
   static constexpr int kBlockedFrom = 20;
   static constexpr int kTileBits = 6;
+  static constexpr int kColumnGroup = 4;
+  static constexpr LargeOrderTable kSplitOrder =
+      MakeLargeOrderTable({{17, 17, 4}, {18, 20, 4}, {21, 21, 6}, {22, 30, 8}});
+  static constexpr LargeOrderTable kColumnBlockOrder =
+      MakeLargeOrderTable({{17, 17, 9}, {18, 20, 10}, {21, 21, 13}, {22, 30, 15}});
 };
 
 template <>
@@ -104,6 +132,10 @@ struct TableTraits<VariantSsse3> {
   static constexpr int kSplitTwoLevelOrder = 19;
   static constexpr int kBlockedFrom = 19;
   static constexpr int kTileBits = 6;
+  static constexpr int kColumnGroup = 4;
+  static constexpr LargeOrderTable kSplitOrder = MakeLargeOrderTable({{18, 19, 4}, {20, 30, 8}});
+  static constexpr LargeOrderTable kColumnBlockOrder =
+      MakeLargeOrderTable({{18, 19, 10}, {20, 30, 14}});
 };
 
 template <>
@@ -117,6 +149,11 @@ struct TableTraits<VariantSse2InOrder> {
   static constexpr int kSplitTwoLevelOrder = 18;
   static constexpr int kBlockedFrom = 17;
   static constexpr int kTileBits = 5;
+  static constexpr int kColumnGroup = 4;
+  static constexpr LargeOrderTable kSplitOrder =
+      MakeLargeOrderTable({{16, 18, 4}, {19, 20, 6}, {21, 30, 8}});
+  static constexpr LargeOrderTable kColumnBlockOrder =
+      MakeLargeOrderTable({{16, 18, 10}, {19, 20, 14}, {21, 30, 14}});
 };
 
 template <>
@@ -130,6 +167,10 @@ struct TableTraits<VariantSse41> {
   static constexpr int kSplitTwoLevelOrder = 21;
   static constexpr int kBlockedFrom = 19;
   static constexpr int kTileBits = 6;
+  static constexpr int kColumnGroup = 4;
+  static constexpr LargeOrderTable kSplitOrder = MakeLargeOrderTable({{18, 19, 4}, {20, 30, 8}});
+  static constexpr LargeOrderTable kColumnBlockOrder =
+      MakeLargeOrderTable({{18, 19, 10}, {20, 30, 14}});
 };
 
 template <>
@@ -143,6 +184,10 @@ struct TableTraits<VariantAvx> {
   static constexpr int kSplitTwoLevelOrder = 19;
   static constexpr int kBlockedFrom = 19;
   static constexpr int kTileBits = 6;
+  static constexpr int kColumnGroup = 8;
+  static constexpr LargeOrderTable kSplitOrder = MakeLargeOrderTable({{19, 22, 4}, {23, 30, 8}});
+  static constexpr LargeOrderTable kColumnBlockOrder =
+      MakeLargeOrderTable({{19, 22, 10}, {23, 30, 14}});
 };
 
 template <>

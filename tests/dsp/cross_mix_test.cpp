@@ -1,9 +1,10 @@
 // Cross-mix: each buffer gets the other's input times one coefficient, over any length.
+#include "dsp/cross_mix.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "dsp/cross_mix.h"
 #include "support/block_checks.h"
 #include "support/guarded_buffer.h"
 

@@ -1,6 +1,8 @@
 // Octave-down sub-bass: ring length by rate (never 0), the octave shift of a sine, the DC
 // blocker's pole bounds, the configure rules for the ring, the whole chain against its
 // sample-by-sample definition, block splits and silence.
+#include "dsp/octave_down_bass.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 
 #include "dsp/filter_design.h"
 #include "dsp/fp_mode_guard.h"
-#include "dsp/octave_down_bass.h"
 #include "support/block_checks.h"
 
 namespace qx {
@@ -23,9 +24,15 @@ TEST(OctaveDownBass, RingLengthFollowsTheRateAndIsNeverEmpty) {
   const struct {
     float rate;
     int length;
-  } cases[] = {{8000.0f, 489}, {44100.0f, 2700}, {48000.0f, 2938}, {96000.0f, 5877},
+  } cases[] = {{8000.0f, 489},
+               {44100.0f, 2700},
+               {48000.0f, 2938},
+               {96000.0f, 5877},
                // Too low for a ring: one slot.
-               {10.0f, 1},     {0.0f, 1},        {-44100.0f, 1},   {kNan, 1}};
+               {10.0f, 1},
+               {0.0f, 1},
+               {-44100.0f, 1},
+               {kNan, 1}};
   for (const auto& c : cases) {
     OctaveDownBass sub;
     sub.Configure(70.0f, 1.0f, 90.0f, 2.0f, c.rate);
@@ -53,7 +60,8 @@ TEST(OctaveDownBass, SineComesOutAnOctaveLower) {
   sub.Configure(400.0f, 0.707f, 20.0f, 1.0f, 48000.0f);
   constexpr int n = 12000;
   std::vector<float> x(n);
-  for (int i = 0; i < n; ++i) x[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 200.0 * i / 48000));
+  for (int i = 0; i < n; ++i)
+    x[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 200.0 * i / 48000));
   std::vector<float> y = x;
   sub.Process(y.data(), n);
   std::vector<float> added(n);

@@ -1,6 +1,8 @@
 // Six-tap echo: tap places by rate and pre-delay against a plain delay-line model, the bounds
 // of the pre-delay and of the ring, configure rules for the echo tail, block-split invariance
 // and silence.
+#include "dsp/tap_echo.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 
 #include "dsp/filter_design.h"
 #include "dsp/fp_mode_guard.h"
-#include "dsp/tap_echo.h"
 #include "support/block_checks.h"
 
 namespace qx {
@@ -21,8 +22,8 @@ constexpr float kGains[6] = {0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.01552f};
 
 // The echo written as a linear history: out[i] = (1 - wet) x[i] + wet (x[i] + sum_j g_j y[i - D_j])
 // with y the band-limited input and D_j the delay of tap j in samples.
-std::vector<float> Model(const std::vector<float>& x, const int (&delays)[6], float wet,
-                         float hpf, float hpfQ, float lpf, float lpfQ, float rate) {
+std::vector<float> Model(const std::vector<float>& x, const int (&delays)[6], float wet, float hpf,
+                         float hpfQ, float lpf, float lpfQ, float rate) {
   SymmetricBiquad lp{}, hp{};
   EXPECT_TRUE(DesignLowPass(&lp, lpf, lpfQ, rate));
   EXPECT_TRUE(DesignHighPass(&hp, hpf, hpfQ, rate));
@@ -76,17 +77,34 @@ INSTANTIATE_TEST_SUITE_P(
     ByRateAndPreDelay, TapPlacement,
     ::testing::Values(
         // 5.08 ms at 48000 Hz is 243 samples: taps 358 ... 733 back.
-        PlacementCase{"Default48k", true, 48000.0f, 5.08f, 4500, 243, {358, 430, 519, 598, 664, 733}},
+        PlacementCase{
+            "Default48k", true, 48000.0f, 5.08f, 4500, 243, {358, 430, 519, 598, 664, 733}},
         // 44100 Hz: ring 4134, offsets 106 ... 451, minus one.
-        PlacementCase{"NoPreDelay44k1", true, 44100.0f, 0.0f, 4134, 0, {105, 171, 253, 326, 386, 450}},
-        PlacementCase{"Constructed", false, 48000.0f, 0.0f, 4500, 0,
-                      {115, 187, 276, 355, 421, 490}},
+        PlacementCase{
+            "NoPreDelay44k1", true, 44100.0f, 0.0f, 4134, 0, {105, 171, 253, 326, 386, 450}},
+        PlacementCase{
+            "Constructed", false, 48000.0f, 0.0f, 4500, 0, {115, 187, 276, 355, 421, 490}},
         // Pre-delays the ring cannot hold are held at its bounds: 0 and 4500 - 491.
-        PlacementCase{"LongPreDelayHeldAtRingEnd", true, 48000.0f, 200.0f, 4500, 4009,
+        PlacementCase{"LongPreDelayHeldAtRingEnd",
+                      true,
+                      48000.0f,
+                      200.0f,
+                      4500,
+                      4009,
                       {4124, 4196, 4285, 4364, 4430, 4499}},
-        PlacementCase{"NegativePreDelayHeldAtZero", true, 48000.0f, -20.0f, 4500, 0,
+        PlacementCase{"NegativePreDelayHeldAtZero",
+                      true,
+                      48000.0f,
+                      -20.0f,
+                      4500,
+                      0,
                       {115, 187, 276, 355, 421, 490}},
-        PlacementCase{"NanPreDelayHeldAtZero", true, 44100.0f, kNan, 4134, 0,
+        PlacementCase{"NanPreDelayHeldAtZero",
+                      true,
+                      44100.0f,
+                      kNan,
+                      4134,
+                      0,
                       {105, 171, 253, 326, 386, 450}}),
     [](const ::testing::TestParamInfo<PlacementCase>& p) { return p.param.name; });
 

@@ -1,5 +1,7 @@
 // Treble exciter: the 16-bit wrap of the driven signal against integer arithmetic, the whole
 // chain against a sample-by-sample model (also past the scratch size), block splits, silence.
+#include "dsp/treble_exciter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 
 #include "dsp/filter_design.h"
 #include "dsp/fp_mode_guard.h"
-#include "dsp/treble_exciter.h"
 #include "support/block_checks.h"
 
 namespace qx {
@@ -31,11 +32,20 @@ TEST(DriveAndWrap16, FoldsTheTruncatedValueIntoSixteenBits) {
     float x, drive, expected;
   };
   const Case cases[] = {
-      {0.01f, 31623.0f, 316.0f},     {1.5f, 31623.0f, -18102.0f}, {-1.5f, 31623.0f, 18102.0f},
-      {32767.9f, 1.0f, 32767.0f},    {32768.0f, 1.0f, -32768.0f}, {-32769.0f, 1.0f, 32767.0f},
-      {65536.0f, 1.0f, 0.0f},        {0.99f, 1.0f, 0.0f},         {-0.99f, 1.0f, 0.0f},
-      {2147483520.0f, 1.0f, -128.0f}, {3e9f, 1.0f, 0.0f},          {-3e9f, 1.0f, 0.0f},
-      {inf, 1.0f, 0.0f},             {-inf, 1.0f, 0.0f},
+      {0.01f, 31623.0f, 316.0f},
+      {1.5f, 31623.0f, -18102.0f},
+      {-1.5f, 31623.0f, 18102.0f},
+      {32767.9f, 1.0f, 32767.0f},
+      {32768.0f, 1.0f, -32768.0f},
+      {-32769.0f, 1.0f, 32767.0f},
+      {65536.0f, 1.0f, 0.0f},
+      {0.99f, 1.0f, 0.0f},
+      {-0.99f, 1.0f, 0.0f},
+      {2147483520.0f, 1.0f, -128.0f},
+      {3e9f, 1.0f, 0.0f},
+      {-3e9f, 1.0f, 0.0f},
+      {inf, 1.0f, 0.0f},
+      {-inf, 1.0f, 0.0f},
       {std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -90,8 +100,7 @@ TEST(TrebleExciter, BlockSplitDoesNotChangeTheOutput) {
 TEST(TrebleExciter, SilenceSettlesToZeroUnderTheGuard) {
   FpModeGuard guard;
   TrebleExciter ex;
-  test::ExpectSilenceSettles([&](float* a, float*, int n) { ex.Process(a, n); }, 4000, 8000,
-                             2048);
+  test::ExpectSilenceSettles([&](float* a, float*, int n) { ex.Process(a, n); }, 4000, 8000, 2048);
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#include "engine/lfx_engine/lfx_engine.h"
+
+#include <cstring>
+
+namespace qx {
+
+LfxEngine::LfxEngine(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
+                     std::int32_t outMask, std::int32_t sampleRate) {
+  on_ = 0;
+  reservedWords_[0] = reservedWords_[1] = 0;
+  keepRear_ = 0;
+  agcEnable_ = 0;
+  LoadDefaults();
+  InitStream(inChannels, outChannels, inMask, outMask, sampleRate);
+}
+
+void LfxEngine::LoadDefaults() {
+  agcAttackMs_ = 20.0f;
+  agcReleaseMs_ = 2000.0f;
+  agcMaxGainA_ = 3.1622777f;
+  agcMaxGainB_ = 3.1622777f;
+  agcTargetA_ = 32000.0f;
+  agcTargetB_ = 32000.0f;
+  agcOutputGain_ = 1.0f;
+  agcPeakMs_ = 15.0f;
+  agcHighPassHz_ = 250.0f;
+  centreGain_ = lfeGain_ = surroundGain_ = 1.0f;
+  centreBlend_ = lfeBlend_ = surroundBlend_ = agcBlend_ = 0.5f;
+  outputRampDisable_ = 0;
+  sampleRate_ = 48000;
+  processingMode_ = 0;
+}
+
+void LfxEngine::InitStream(std::int32_t inChannels, std::int32_t outChannels,
+                           std::int32_t inMask, std::int32_t outMask, std::int32_t sampleRate) {
+  inChannels_ = inChannels;
+  outChannels_ = outChannels;
+  inMask_ = inMask;
+  outMask_ = outMask;
+  sampleRate_ = sampleRate;
+}
+
+void LfxEngine::Reset() {
+  levelControl_.gain = 1.0f;
+  levelControl_.peak = 0.5f;
+  levelControl_.detector.x1 = levelControl_.detector.x2 = 0.0f;
+  levelControl_.detector.y1 = levelControl_.detector.y2 = 0.0f;
+}
+
+void LfxEngine::GetMeterData(MeterBlock* out) const {
+  if (on_ == 0) {
+    std::memset(out, 0, sizeof(MeterBlock));
+    return;
+  }
+  if (agcSkip_ == 0) out->words[0] = levelControl_.gainOut;
+}
+
+void LfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
+                        float* bl, float* br, std::int32_t frames, float level) {
+  FpModeGuard guard;
+  if (frames > kMaxBlockFrames) return;
+  const std::uint32_t in = static_cast<std::uint32_t>(inChannels_);
+  const std::uint32_t out = static_cast<std::uint32_t>(outChannels_);
+  float* const channels[8] = {l, r, c, lfe, sl, sr, bl, br};
+
+  if (agcEnable_ != 0 && on_ != 0 && agcSkip_ == 0) {
+    const std::int32_t useCentre = in > 4 ? 1 : 0;
+    for (std::int32_t i = 0; i < frames; ++i) {
+      const float g = levelControl_.Step(l[i], r[i], c[i], useCentre);
+      for (float* ch : channels) ch[i] = ch[i] * g;
+    }
+  }
+
+  if (in == 4) {
+    if (out < 4 || (out == 4 && (keepRear_ != 0 || speakers_.hasSurround == 0))) {
+      AccumulateVector(l, sl, frames);
+      AccumulateVector(r, sr, frames);
+    }
+  } else if (in > 4) {
+    ScaleVector(c, (centreGain_ - 1.0f) * centreBlend_ + 1.0f, frames);
+    if (out < 6 || speakers_.hasCentre == 0) {
+      AccumulateScaledVector(l, c, 0.707f, frames);
+      AccumulateScaledVector(r, c, 0.707f, frames);
+    }
+    ScaleVector(lfe, (lfeGain_ - 1.0f) * lfeBlend_ + 1.0f, frames);
+    if (out < 6 || speakers_.hasLfe == 0) {
+      AccumulateScaledVector(l, lfe, 0.5f, frames);
+      AccumulateScaledVector(r, lfe, 0.5f, frames);
+    }
+    const float surround = (surroundGain_ - 1.0f) * surroundBlend_ + 1.0f;
+    ScaleVector(sl, surround, frames);
+    ScaleVector(sr, surround, frames);
+    bool foldSurroundPair = in < 8;
+    if (in == 8) {
+      ScaleVector(bl, surround, frames);
+      ScaleVector(br, surround, frames);
+      if (out == 8 && speakers_.hasBack != 0 && keepRear_ == 0) {
+        foldSurroundPair = true;
+      } else if (out >= 6 && speakers_.hasSurround != 0 &&
+                 (keepRear_ == 0 || speakers_.hasBack != 0)) {
+        AddVectors(sl, sl, bl, frames);
+        ScaleVector(sl, 0.707f, frames);
+        AddVectors(sr, sr, br, frames);
+        ScaleVector(sr, 0.707f, frames);
+      } else {
+        AddVectors(scratch0_, sl, bl, frames);
+        AddVectors(scratch1_, sr, br, frames);
+        AccumulateScaledVector(l, scratch0_, 0.707f, frames);
+        AccumulateScaledVector(r, scratch1_, 0.707f, frames);
+      }
+    }
+    if (foldSurroundPair &&
+        (out < 4 || speakers_.hasSurround == 0 ||
+         (keepRear_ != 0 && !(out == 8 && speakers_.hasBack != 0)))) {
+      AccumulateVector(l, sl, frames);
+      AccumulateVector(r, sr, frames);
+      FillVector(sl, 0.0f, frames);
+      FillVector(sr, 0.0f, frames);
+    }
+  }
+
+  float e = 0.5956621f;
+  if (level >= 0.75f && on_ == 0 && outputRampDisable_ == 0) {
+    e = ((level - 0.75f) * 0.40433788f) * 4.0f + 0.5956621f;
+  }
+  for (float* ch : channels) ScaleVector(ch, e, frames);
+}
+
+}  // namespace qx

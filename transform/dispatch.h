@@ -1,0 +1,42 @@
+// The dispatch layer: one 7-slot table per operation, indexed by gVariantIndex.
+//
+// Slots: 0 and 1 VariantSse2, 2 VariantSsse3, 3 VariantSse2InOrder, 4 VariantSse41,
+// 5 VariantAvx, 6 VariantAvxFma. Nothing writes the index (it stays 0) or the tables; tests
+// reach the other slots by calling their entries directly. Slots whose bodies are not built
+// hold null.
+#pragma once
+
+#include <cstdint>
+
+#include "transform/real_spec.h"
+#include "transform/variant.h"
+
+namespace qx {
+
+using FreeAlignedFn = void (*)(void* p);
+using ReleaseRealSpecFn = TransformStatus (*)(RealSpec* spec);
+using InverseRealInPlaceFn = TransformStatus (*)(float* srcdst, const RealSpec* spec, void* work);
+using MultiplyPackedSpectrumFn = TransformStatus (*)(const float* src, float* srcdst, int len);
+using ForwardRealInPlaceFn = TransformStatus (*)(float* srcdst, const RealSpec* spec, void* work);
+using ForwardRealFn = TransformStatus (*)(const float* src, float* dst, const RealSpec* spec,
+                                          void* work);
+using CreateRealSpecFn = TransformStatus (*)(RealSpec** out, int order, int flag, int hint);
+using AllocFloatsFn = float* (*)(int n);
+
+struct DispatchTables {
+  FreeAlignedFn freeAligned[kSlotCount];                        // T0
+  ReleaseRealSpecFn releaseRealSpec[kSlotCount];                // T1
+  InverseRealInPlaceFn inverseRealInPlace[kSlotCount];          // T2
+  MultiplyPackedSpectrumFn multiplyPackedSpectrum[kSlotCount];  // T3
+  ForwardRealInPlaceFn forwardRealInPlace[kSlotCount];          // T4
+  ForwardRealFn forwardReal[kSlotCount];                        // T5
+  CreateRealSpecFn createRealSpec[kSlotCount];                  // T6
+  AllocFloatsFn allocFloats[kSlotCount];                        // T7
+};
+
+extern const DispatchTables kDispatchTables;
+
+// The processor index every entry point reads on every call; 0 for the life of the process.
+extern std::int32_t gVariantIndex;
+
+}  // namespace qx

@@ -1,0 +1,48 @@
+// Copy, clear and scale of float arrays and byte blocks (the VariantSse2 members).
+//
+// The entries check their arguments (null pointer before size) and return a TransformStatus;
+// the bodies do the work. Above their thresholds the copy and clear bodies bypass the caches
+// with non-temporal stores when the block is large against the processor's cache, which they
+// find from the CPUID leaf-2 descriptors (GenuineIntel only) on every such call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "transform/status.h"
+
+namespace qx {
+
+// src or dst null: StatusNullPointer; bytes <= 0: StatusBadSize. The areas must not overlap.
+TransformStatus CopyBytes(const void* src, void* dst, int bytes);
+// p null: StatusNullPointer; count <= 0 or count >= 2^29 (4 * count would not fit a 32-bit
+// byte count): StatusBadSize.
+TransformStatus ZeroFloats(float* p, int count);
+// p null: StatusNullPointer; bytes <= 0: StatusBadSize.
+TransformStatus ZeroBytes(void* p, int bytes);
+
+// p[i] = s * p[i] for i < count, one rounded product each; no checks.
+void ScaleFloatsInPlace(float s, float* p, int count);
+
+// Bodies: n >= 1, no checks; they return dst / p.
+void* CopyBlock(const void* src, void* dst, std::size_t n);
+void* ZeroBlock(void* p, std::size_t n);
+
+// Streaming cache size from the leaf-2 descriptors: bytes, or 0 when unknown (another vendor,
+// AL != 1, no known descriptor). With perCore, divided by the cores sharing the cache.
+std::size_t StreamingCacheBytes(bool perCore);
+
+// The processor query used above: regs = EAX, EBX, ECX, EDX of CPUID(leaf, subleaf). Tests
+// replace it with a fake processor.
+using CpuidFn = void (*)(std::uint32_t leaf, std::uint32_t subleaf, std::uint32_t regs[4]);
+extern CpuidFn gCpuidQuery;
+
+// {descriptor byte, size code}, largest cache first, ended by {0, 0}. Size in bytes:
+// (code >> 4) << ((code & 15) + 18).
+struct CacheDescriptorCode {
+  std::uint8_t descriptor;
+  std::uint8_t sizeCode;
+};
+extern const CacheDescriptorCode kCacheDescriptorCodes[44];
+
+}  // namespace qx

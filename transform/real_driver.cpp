@@ -1,0 +1,58 @@
+// VariantSse2 real transform drivers.
+#include "transform/real_driver.h"
+
+#include "transform/aligned_memory.h"
+#include "transform/kernel_table.h"
+#include "transform/passes/passes.h"
+#include "transform/real_driver_body.h"
+#include "transform/scaling.h"
+#include "transform/split_passes.h"
+
+namespace qx {
+namespace {
+
+// The bit-reversal band (order 17) and the large band (18 to 29) bind BitReverseInPlace,
+// BitReverseCopy, ForwardPasses, InversePasses, ForwardLarge and InverseLarge here once the
+// large-size path is built (transform/large/large_transforms.h).
+struct DriverCalleesSse2 {
+  static const KernelGroup& ForwardGroup() { return kKernelTable.forwardSse2; }
+  static const KernelGroup& InverseGroup() { return kKernelTable.inverseSse2; }
+  static void ForwardMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexForwardMid(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexInverseMid(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void ForwardPostPass(float* data, int h, int direction, const float* table) {
+    RealForwardPostPass(data, h, direction, table);
+  }
+  static void InversePrePass(const float* src, float* dst, int h, int direction,
+                             const float* table) {
+    RealInversePrePass(src, dst, h, direction, table);
+  }
+  static void ApplyScale(float s, float* p, int len) { qx::ApplyScale(s, p, len); }
+  static void* AllocBytes(int bytes) { return qx::AllocBytes(bytes); }
+  static void FreeAligned(void* p) { FreeAlignedImpl(p); }
+};
+
+}  // namespace
+
+TransformStatus RealForwardDriver(const float* src, float* dst, const RealSpec* spec, void* work) {
+  return RealForwardDriverBody<VariantSse2, DriverCalleesSse2>(src, dst, spec, work);
+}
+
+TransformStatus RealInverseDriver(const float* src, float* dst, const RealSpec* spec, void* work) {
+  return RealInverseDriverBody<VariantSse2, DriverCalleesSse2>(src, dst, spec, work);
+}
+
+TransformStatus ForwardRealInPlaceImpl(float* srcdst, const RealSpec* spec, void* work) {
+  return RealForwardDriver(srcdst, srcdst, spec, work);
+}
+
+TransformStatus InverseRealInPlaceImpl(float* srcdst, const RealSpec* spec, void* work) {
+  return RealInverseDriver(srcdst, srcdst, spec, work);
+}
+
+}  // namespace qx

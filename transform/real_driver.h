@@ -1,0 +1,24 @@
+// Forward and inverse real transform drivers (VariantSse2 members) and the in-place wrappers
+// behind the dispatch tables.
+//
+// Half-length method: from order 5 the n reals are read as h = n/2 complex values
+// z[m] = x[2m] + i x[2m+1]; a complex FFT of h points runs on them and a split pass converts
+// between its spectrum and the real one. Inside, spectra are KernelSpectrum
+// [DC, Nyquist, Re 1, Im 1, ...]; at the interface PackedSpectrum [DC, Re 1, Im 1, ..., Nyquist].
+//
+// Checks, in order: spec null StatusNullPointer, tag StatusBadSpec, src or dst null
+// StatusNullPointer; a work buffer that cannot be allocated StatusNoMemory with dst untouched.
+#pragma once
+
+#include "transform/real_spec.h"
+
+namespace qx {
+
+TransformStatus RealForwardDriver(const float* src, float* dst, const RealSpec* spec, void* work);
+// Reached only through InverseRealInPlaceImpl (src == dst), but correct for src != dst too.
+TransformStatus RealInverseDriver(const float* src, float* dst, const RealSpec* spec, void* work);
+
+TransformStatus ForwardRealInPlaceImpl(float* srcdst, const RealSpec* spec, void* work);
+TransformStatus InverseRealInPlaceImpl(float* srcdst, const RealSpec* spec, void* work);
+
+}  // namespace qx

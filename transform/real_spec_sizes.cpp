@@ -1,0 +1,12 @@
+// VariantSse2 member of the spec size query.
+#include "transform/real_spec.h"
+#include "transform/real_spec_body.h"
+
+namespace qx {
+
+TransformStatus QueryRealSpecSize(int order, int flag, int /*hint*/, int* specBytes, int* initBytes,
+                                  int* workBytes) {
+  return QueryRealSpecSizeBody<VariantSse2>(order, flag, specBytes, initBytes, workBytes);
+}
+
+}  // namespace qx

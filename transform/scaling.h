@@ -1,0 +1,18 @@
+// Scaling of a float array by a spec's factor, and the bin-by-bin product of two packed spectra.
+#pragma once
+
+#include "transform/status.h"
+
+namespace qx {
+
+// p[i] = s * p[i] for i < len. p null: StatusNullPointer; len <= 0: StatusBadSize. s == 1
+// touches nothing; s == 0 (either sign) clears the array to +0 (with ZeroFloats' status);
+// anything else, NaN included, multiplies. VariantSse2 member.
+TransformStatus ApplyScale(float s, float* p, int len);
+
+// srcdst = src x srcdst bin by bin, both PackedSpectrum of len floats: DC and (for even len)
+// Nyquist real, the pairs in between complex (no conjugation), so the product is the spectrum
+// of the circular convolution. Null: StatusNullPointer; len <= 0: StatusBadSize. Slots 0, 1.
+TransformStatus MultiplyPackedSpectrumImpl(const float* src, float* srcdst, int len);
+
+}  // namespace qx
