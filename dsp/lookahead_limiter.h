@@ -14,7 +14,7 @@ struct LookaheadLimiter {
   float gain, attackCoef, releaseCoef, maxGain, envDecayCoef;
   float envDecayMs;  // 208
   float envelope;
-  float threshold;   // full-scale units
+  float threshold;                  // full-scale units
   std::unique_ptr<float[]> buffer;  // the delay ring, capacity floats
   std::int32_t writeIndex, readIndex, delayLength;
   std::int32_t sampleRate;

@@ -1,5 +1,7 @@
 // EQ banks: the mask rule of Build, the cascade against single sections run one after the
 // other, and the bank designer against the cookbook peaking response.
+#include "dsp/eq_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "dsp/biquad.h"
-#include "dsp/eq_bank.h"
 
 namespace qx {
 namespace {
