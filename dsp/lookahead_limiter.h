@@ -22,8 +22,8 @@ struct LookaheadLimiter {
 
   LookaheadLimiter();
 
-  // Coefficients, maxGain and threshold (16-bit units). The ring is delayLength = 20 ms - 1
-  // samples (at least 1) and is cleared only when that length changes; gain and envelope stay.
+  // Coefficients, maxGain and threshold (16-bit units). The ring holds 20 ms of audio less one
+  // sample (at least 1) and is cleared only when that length changes; gain and envelope stay.
   // A failed allocation leaves the limiter as it was and raises std::bad_alloc.
   void Configure(float attackMs, float releaseMs, float maxGainArg, float level, int rate);
   // One sample in, the sample delayLength - 1 samples older out, times the gain.
