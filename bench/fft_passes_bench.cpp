@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,37 @@ void BM_OursInverse(benchmark::State& state) {
   std::free(work);
 }
 
+// The passes on bit-reversed data, mode 1, in place (the drivers' real order 17 uses 2^16).
+void BM_OursPasses(benchmark::State& state) {
+  const int c = static_cast<int>(state.range(0));
+  const std::size_t n = std::size_t{1} << c;
+  Tables tables(c);
+  float* data = AllocAligned(2 * n);
+  Fill(data, 2 * n);
+  for (auto _ : state) {
+    qx::ComplexForwardPasses(data, static_cast<unsigned>(n), tables.twiddles, nullptr, 1);
+    benchmark::DoNotOptimize(data);
+    benchmark::ClobberMemory();
+  }
+  SetItems(state, n);
+  std::free(data);
+}
+
+void BM_FftwForwardInPlace(benchmark::State& state) {
+  const int n = 1 << state.range(0);
+  auto* data = fftwf_alloc_complex(static_cast<std::size_t>(n));
+  fftwf_plan plan = fftwf_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_MEASURE);
+  Fill(reinterpret_cast<float*>(data), 2 * static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(data);
+    benchmark::ClobberMemory();
+  }
+  SetItems(state, static_cast<std::size_t>(n));
+  fftwf_destroy_plan(plan);
+  fftwf_free(data);
+}
+
 void BM_FftwForward(benchmark::State& state) {
   const int n = 1 << state.range(0);
   auto* in = fftwf_alloc_complex(static_cast<std::size_t>(n));
@@ -136,23 +168,43 @@ BENCHMARK(BM_OursForward)->Name("passes/mid_forward/ours")->DenseRange(6, 15);
 BENCHMARK(BM_FftwForward)->Name("passes/mid_forward/fftw")->DenseRange(6, 15);
 BENCHMARK(BM_OursInverse)->Name("passes/mid_inverse/ours")->DenseRange(6, 15);
 BENCHMARK(BM_FftwInverse)->Name("passes/mid_inverse/fftw")->DenseRange(6, 15);
+BENCHMARK(BM_OursPasses)->Name("passes/passes_forward/ours")->Arg(13)->Arg(16);
+BENCHMARK(BM_FftwForwardInPlace)->Name("passes/passes_forward/fftw")->Arg(13)->Arg(16);
 
 // Console output plus, at the end, the time ratio ours / fftw of every pair "<x>/ours/<c>"
-// and "<x>/fftw/<c>" measured in the run.
+// and "<x>/fftw/<c>" measured in the run (fastest repetition of each; on a shared machine run
+// with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      order_.push_back(run.benchmark_name());
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      const std::string name = run.benchmark_name();
+      const double t = run.GetAdjustedRealTime();
+      const auto it = times_.find(name);
+      if (it == times_.end()) {
+        order_.push_back(name);
+        times_[name] = t;
+      } else if (t < it->second) {
+        it->second = t;  // the fastest repetition: the least disturbed by other load
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    // Registration order is lost with random interleaving: sort by family, then size.
+    std::vector<std::string> names = order_;
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      const std::size_t ia = a.rfind('/');
+      const std::size_t ib = b.rfind('/');
+      const std::string fa = a.substr(0, ia);
+      const std::string fb = b.substr(0, ib);
+      if (fa != fb) return fa < fb;
+      return std::atoi(a.c_str() + ia + 1) < std::atoi(b.c_str() + ib + 1);
+    });
     bool header = false;
-    for (const std::string& name : order_) {
+    for (const std::string& name : names) {
       const double ours = times_[name];
       const std::size_t at = name.find("/ours/");
       if (at == std::string::npos) continue;

@@ -32,15 +32,18 @@ void RunRing(float* ring, std::int32_t length, std::int32_t& writeIndex, std::in
   readIndex = r;
 }
 
-// Delay in samples of ms at rate, 0 for NaN or non-positive times or rates, at most 10 s.
-std::int32_t DelaySamples(float ms, float rate) {
-  if (!(ms > 0.0f) || !(rate > 0.0f) || !std::isfinite(rate)) return 0;
-  float d = (ms * 0.001f) * rate;
+// Ring length for ms at rate: trunc(ms * rate / 1000) + 1, or 1 for NaN or non-positive times
+// and rates; at most 10 seconds of audio at the rate.
+std::int32_t RingLength(float ms, float rate) {
+  if (!(ms > 0.0f) || !(rate > 0.0f) || !std::isfinite(rate)) return 1;
+  constexpr float kIndexLimit = 1073741824.0f;  // keeps indices and byte counts in range
   float cap = rate * 10.0f;
-  constexpr float kIndexLimit = 1073741824.0f;  // keeps length and byte counts in range
   if (!(cap <= kIndexLimit)) cap = kIndexLimit;
-  if (!(d <= cap)) d = cap;
-  return TruncateToInt32(d);
+  const std::int32_t maxLength = TruncateToInt32(cap);
+  const float d = (ms * 0.001f) * rate;
+  if (!(d < cap)) return maxLength > 1 ? maxLength : 1;
+  const std::int32_t length = TruncateToInt32(d) + 1;
+  return length < maxLength ? length : (maxLength > 1 ? maxLength : 1);
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ DelayLine::DelayLine()
 
 void DelayLine::SetDelay(float ms, float rate) {
   if (ms == delayMs && rate == sampleRate) return;
-  const std::int32_t newLength = DelaySamples(ms, rate) + 1;
+  const std::int32_t newLength = RingLength(ms, rate);
   if (newLength != length) {
     // Allocate first: a failure must leave the old ring in place.
     std::unique_ptr<float[]> ring(new float[static_cast<std::size_t>(newLength)]());
@@ -78,8 +81,12 @@ void DelayLine::Clear() {
 }
 
 ShortDelayLine::ShortDelayLine()
-    : writeIndex(kMaxLength), readIndex(0), length(kMaxLength), delayMs(0.0f),
-      sampleRate(48000.0f), buffer{} {}
+    : writeIndex(kMaxLength),
+      readIndex(0),
+      length(kMaxLength),
+      delayMs(0.0f),
+      sampleRate(48000.0f),
+      buffer{} {}
 
 void ShortDelayLine::SetDelay(float ms, float rate) {
   if (ms == delayMs && rate == sampleRate) return;

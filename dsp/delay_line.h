@@ -1,9 +1,9 @@
 // Ring-buffer delays, write before read: each sample is stored at writeIndex, the sample at
 // readIndex goes out, then both indices advance and wrap at length.
 //
-// DelayLine owns a heap ring sized from the delay time (delay = length - 1 samples, at most
-// 10 seconds). ShortDelayLine carries 97 floats inline for delays of at most 95 samples; for the
-// same time it delays one sample less than a DelayLine.
+// DelayLine owns a heap ring sized from the delay time (delay = length - 1 samples; the ring
+// holds at most 10 seconds). ShortDelayLine carries 97 floats inline for delays of at most 95
+// samples; for the same time it delays one sample less than a DelayLine.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,8 @@ struct DelayLine {
   DelayLine();
 
   // Same time and rate: nothing changes. Otherwise the delay becomes trunc(ms * rate / 1000)
-  // samples (0 for NaN or negative times, capped at 10 seconds at the rate) and the indices
-  // restart; the ring is reallocated and cleared only when its length changes. A failed
+  // samples (0 for NaN or negative times; the length is capped at 10 seconds at the rate) and
+  // the indices restart; the ring is reallocated and cleared only when its length changes. A failed
   // allocation leaves the line as it was and raises std::bad_alloc.
   void SetDelay(float ms, float rate);
   void Process(float* v, int n);

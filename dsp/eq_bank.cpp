@@ -167,8 +167,8 @@ class Wavefront {
     in[0] = ShiftUpSample(t < n ? v[t] : 0.0f, o2_[0]);
     for (int g = 1; g < G; ++g) in[g] = ShiftUp(o2_[g - 1], o2_[g]);
     for (int g = 0; g < G; ++g) {
-      const __m128i d = _mm_sub_epi32(_mm_set1_epi32(t),
-                                      _mm_setr_epi32(8 * g, 8 * g + 2, 8 * g + 4, 8 * g + 6));
+      const __m128i d =
+          _mm_sub_epi32(_mm_set1_epi32(t), _mm_setr_epi32(8 * g, 8 * g + 2, 8 * g + 4, 8 * g + 6));
       const __m128 m = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(-1)),
                                                       _mm_cmpgt_epi32(_mm_set1_epi32(n), d)));
       const __m128 y = Output(g, in[g], x1_[g], x2_[g], y1_[g], y2_[g]);
@@ -212,16 +212,36 @@ void EqBank::Process(float* v, int n) {
     return;
   }
   switch (count) {
-    case 2: RunWavefront<2>(*this, v, n); break;
-    case 3: RunWavefront<3>(*this, v, n); break;
-    case 4: RunWavefront<4>(*this, v, n); break;
-    case 5: RunWavefront<5>(*this, v, n); break;
-    case 6: RunWavefront<6>(*this, v, n); break;
-    case 7: RunWavefront<7>(*this, v, n); break;
-    case 8: RunWavefront<8>(*this, v, n); break;
-    case 9: RunWavefront<9>(*this, v, n); break;
-    case 10: RunWavefront<10>(*this, v, n); break;
-    default: RunWavefront<11>(*this, v, n); break;
+    case 2:
+      RunWavefront<2>(*this, v, n);
+      break;
+    case 3:
+      RunWavefront<3>(*this, v, n);
+      break;
+    case 4:
+      RunWavefront<4>(*this, v, n);
+      break;
+    case 5:
+      RunWavefront<5>(*this, v, n);
+      break;
+    case 6:
+      RunWavefront<6>(*this, v, n);
+      break;
+    case 7:
+      RunWavefront<7>(*this, v, n);
+      break;
+    case 8:
+      RunWavefront<8>(*this, v, n);
+      break;
+    case 9:
+      RunWavefront<9>(*this, v, n);
+      break;
+    case 10:
+      RunWavefront<10>(*this, v, n);
+      break;
+    default:
+      RunWavefront<11>(*this, v, n);
+      break;
   }
 }
 
@@ -240,11 +260,11 @@ void DesignPeakingBank(std::uint32_t mask, const float freq[kEqMaxSections], flo
     const float z = 1.0f / (alpha / A + 1.0f);
     const float b1 = (c * -2.0f) * z;
     const float r[5] = {
-        (alpha * A + 1.0f) * z,   // b0
-        b1,                       // b1
-        (1.0f - alpha * A) * z,   // b2
-        b1,                       // a1
-        (1.0f - alpha / A) * z,   // a2
+        (alpha * A + 1.0f) * z,  // b0
+        b1,                      // b1
+        (1.0f - alpha * A) * z,  // b2
+        b1,                      // a1
+        (1.0f - alpha / A) * z,  // a2
     };
     if (!detail::AllFinite(r, 5) || !detail::StableSection(r[3], r[4])) continue;
     std::memcpy(coef[i], r, sizeof r);

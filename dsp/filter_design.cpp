@@ -15,9 +15,7 @@ bool DesignInputsValid(float freq, float q, float rate, double nyquistFactor) {
 }
 
 // Poles inside the unit circle: |a2| < 1 and |a1| < 1 + a2.
-bool StableSection(float a1, float a2) {
-  return std::fabs(a2) < 1.0f && std::fabs(a1) < 1.0f + a2;
-}
+bool StableSection(float a1, float a2) { return std::fabs(a2) < 1.0f && std::fabs(a1) < 1.0f + a2; }
 
 bool AllFinite(const float* c, int n) {
   for (int i = 0; i < n; ++i) {
@@ -109,12 +107,12 @@ bool DesignPeaking(GeneralBiquad* f, float freq, float q, float gain, float rate
   const float k = 1.0f / a0;
   const float b1 = static_cast<float>(-2.0 * t.c) * k;
   const float c[6] = {
-      static_cast<float>(t.alpha * A + 1.0) * k,   // b0
-      b1,                                          // b1
-      static_cast<float>(1.0 - t.alpha * A) * k,   // b2
-      a0,                                          // a0
-      b1,                                          // a1
-      static_cast<float>(1.0 - t.alpha / A) * k,   // a2
+      static_cast<float>(t.alpha * A + 1.0) * k,  // b0
+      b1,                                         // b1
+      static_cast<float>(1.0 - t.alpha * A) * k,  // b2
+      a0,                                         // a0
+      b1,                                         // a1
+      static_cast<float>(1.0 - t.alpha / A) * k,  // a2
   };
   if (!detail::AllFinite(c, 6) || !detail::StableSection(c[4], c[5])) return false;
   f->b0 = c[0];
@@ -138,12 +136,12 @@ bool DesignLowShelf(GeneralBiquad* f, float freq, float gainDb, float rate) {
   const float a0 = static_cast<float>(((A + 1.0) + (A - 1.0) * cw) + t);
   const float k = 1.0f / a0;
   const float c[6] = {
-      static_cast<float>(A * (((A + 1.0) - (A - 1.0) * cw) + t)) * k,      // b0
-      static_cast<float>(2.0 * A * ((A - 1.0) - (A + 1.0) * cw)) * k,      // b1
-      static_cast<float>(A * (((A + 1.0) - (A - 1.0) * cw) - t)) * k,      // b2
-      a0,                                                                  // a0
-      static_cast<float>(-2.0 * ((A - 1.0) + (A + 1.0) * cw)) * k,         // a1
-      static_cast<float>(((A + 1.0) + (A - 1.0) * cw) - t) * k,            // a2
+      static_cast<float>(A * (((A + 1.0) - (A - 1.0) * cw) + t)) * k,  // b0
+      static_cast<float>(2.0 * A * ((A - 1.0) - (A + 1.0) * cw)) * k,  // b1
+      static_cast<float>(A * (((A + 1.0) - (A - 1.0) * cw) - t)) * k,  // b2
+      a0,                                                              // a0
+      static_cast<float>(-2.0 * ((A - 1.0) + (A + 1.0) * cw)) * k,     // a1
+      static_cast<float>(((A + 1.0) + (A - 1.0) * cw) - t) * k,        // a2
   };
   if (!detail::AllFinite(c, 6) || !detail::StableSection(c[4], c[5])) return false;
   f->b0 = c[0];
@@ -168,11 +166,11 @@ bool DesignHighShelf(float freq, float rate, float gainDb, float coef[5]) {
   const float a0 = ((A + 1.0f) - u) + r;
   const float z = 1.0f / a0;
   const float c[5] = {
-      ((A - 1.0f) - t) * 2.0f * z,          // a1
-      (((A + 1.0f) - u) - r) * z,           // a2
-      ((u + (A + 1.0f)) + r) * A * z,       // b0
-      (t + (A - 1.0f)) * (-2.0f * A) * z,   // b1
-      ((u + (A + 1.0f)) - r) * A * z,       // b2
+      ((A - 1.0f) - t) * 2.0f * z,         // a1
+      (((A + 1.0f) - u) - r) * z,          // a2
+      ((u + (A + 1.0f)) + r) * A * z,      // b0
+      (t + (A - 1.0f)) * (-2.0f * A) * z,  // b1
+      ((u + (A + 1.0f)) - r) * A * z,      // b2
   };
   if (!detail::AllFinite(c, 5) || !detail::StableSection(c[0], c[1])) return false;
   for (int i = 0; i < 5; ++i) coef[i] = c[i];

@@ -32,8 +32,8 @@ void GainRider::Configure(float attackMs, float releaseMs, float maxGainArg, flo
                           float level, int rate) {
   sampleRate = static_cast<float>(rate);
   attackCoef = static_cast<float>(TimeConstant(sampleRate, attackMs));
-  releaseCoef =
-      static_cast<float>(1.0 / static_cast<double>(static_cast<float>(TimeConstant(sampleRate, releaseMs))));
+  releaseCoef = static_cast<float>(
+      1.0 / static_cast<double>(static_cast<float>(TimeConstant(sampleRate, releaseMs))));
   envDecayCoef = static_cast<float>(TimeConstant(sampleRate, envDecayMs));
   maxGain = maxGainArg;
   minGain = minGainArg;

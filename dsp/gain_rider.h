@@ -20,7 +20,7 @@ struct GainRider {
   float sampleRate;
   float maxGain, minGain;
   float gain;
-  float threshold;     // full-scale units
+  float threshold;  // full-scale units
 
   GainRider();
 
@@ -60,9 +60,8 @@ inline float RideGain(float gain, float envelope, float threshold, float attackC
 
 // One envelope step of the per-sample form: below 2^-63 the envelope drops to 0.
 inline float EnvelopeStep(float envelope, float a, float envDecayCoef) {
-  const float decayed = AboveFlushFloor(envelope) && AboveFlushFloor(envDecayCoef)
-                            ? envelope * envDecayCoef
-                            : 0.0f;
+  const float decayed =
+      AboveFlushFloor(envelope) && AboveFlushFloor(envDecayCoef) ? envelope * envDecayCoef : 0.0f;
   return FollowPeak(envelope, a, decayed);
 }
 

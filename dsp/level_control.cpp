@@ -28,8 +28,8 @@ LevelControl::LevelControl()
 }
 
 void LevelControl::Configure(float attackMs, float releaseMs, float maxGainArg, float minGainArg,
-                             float targetArg, float outputScaleArg, float peakMs,
-                             float hpfFreqArg, int rate) {
+                             float targetArg, float outputScaleArg, float peakMs, float hpfFreqArg,
+                             int rate) {
   hpfFreq = hpfFreqArg;
   sampleRate = static_cast<float>(rate);
   peakDecay = std::exp(-1.0f / (sampleRate * peakMs * 0.001f));

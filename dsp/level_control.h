@@ -14,13 +14,13 @@ struct LevelControl {
   float sampleRate;
   float maxGain, minGain;
   float gain;
-  float target;      // 16-bit units
+  float target;  // 16-bit units
   float peakDecay;
-  float peak;        // 16-bit units
+  float peak;  // 16-bit units
   float outputScale;
   float hpfFreq;
   SymmetricBiquad detector;  // high-pass of the detector signal
-  float gainOut;     // outputScale * gain of the last Step
+  float gainOut;             // outputScale * gain of the last Step
 
   LevelControl();
 

@@ -14,7 +14,7 @@ struct LookaheadLimiter {
   float gain, attackCoef, releaseCoef, maxGain, envDecayCoef;
   float envDecayMs;  // 208
   float envelope;
-  float threshold;   // full-scale units
+  float threshold;                  // full-scale units
   std::unique_ptr<float[]> buffer;  // the delay ring, capacity floats
   std::int32_t writeIndex, readIndex, delayLength;
   std::int32_t sampleRate;
@@ -22,8 +22,8 @@ struct LookaheadLimiter {
 
   LookaheadLimiter();
 
-  // Coefficients, maxGain and threshold (16-bit units). The ring is delayLength = 20 ms - 1
-  // samples (at least 1) and is cleared only when that length changes; gain and envelope stay.
+  // Coefficients, maxGain and threshold (16-bit units). The ring holds 20 ms of audio less one
+  // sample (at least 1) and is cleared only when that length changes; gain and envelope stay.
   // A failed allocation leaves the limiter as it was and raises std::bad_alloc.
   void Configure(float attackMs, float releaseMs, float maxGainArg, float level, int rate);
   // One sample in, the sample delayLength - 1 samples older out, times the gain.

@@ -5,10 +5,10 @@
 
 namespace qx {
 
-void ScaleVector(float* v, float g, int n);                                // v = g * v
-void FillVector(float* v, float x, int n);                                 // v = x (bit pattern kept)
-void CopyVector(float* dst, const float* src, int n);                      // dst = src
-void AccumulateVector(float* dst, const float* src, int n);                // dst = src + dst
+void ScaleVector(float* v, float g, int n);                  // v = g * v
+void FillVector(float* v, float x, int n);                   // v = x (bit pattern kept)
+void CopyVector(float* dst, const float* src, int n);        // dst = src
+void AccumulateVector(float* dst, const float* src, int n);  // dst = src + dst
 void AccumulateScaledVector(float* dst, const float* src, float g, int n);  // dst = g*src + dst
 void AddVectors(float* dst, const float* a, const float* b, int n);         // dst = a + b
 

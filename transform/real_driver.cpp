@@ -3,6 +3,7 @@
 
 #include "transform/aligned_memory.h"
 #include "transform/kernel_table.h"
+#include "transform/large/bit_reverse_permutation.h"
 #include "transform/passes/passes.h"
 #include "transform/real_driver_body.h"
 #include "transform/scaling.h"
@@ -11,9 +12,8 @@
 namespace qx {
 namespace {
 
-// The bit-reversal band (order 17) and the large band (18 to 29) bind BitReverseInPlace,
-// BitReverseCopy, ForwardPasses, InversePasses, ForwardLarge and InverseLarge here once the
-// large-size path is built (transform/large/large_transforms.h).
+// The large band (orders 18 to 29) binds ForwardLarge and InverseLarge here once the
+// large-size transforms are built (transform/large/large_transforms.h).
 struct DriverCalleesSse2 {
   static const KernelGroup& ForwardGroup() { return kKernelTable.forwardSse2; }
   static const KernelGroup& InverseGroup() { return kKernelTable.inverseSse2; }
@@ -24,6 +24,21 @@ struct DriverCalleesSse2 {
   static void InverseMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
                          const std::int32_t* bitReverse, void* work) {
     ComplexInverseMid(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void BitReverseInPlace(float* data, std::ptrdiff_t h, const std::int32_t* table) {
+    qx::BitReverseInPlace(data, static_cast<int>(h), table);
+  }
+  static void BitReverseCopy(const float* src, float* dst, std::ptrdiff_t h,
+                             const std::int32_t* table) {
+    qx::BitReverseCopy(src, dst, static_cast<int>(h), table);
+  }
+  static void ForwardPasses(float* data, std::ptrdiff_t h, const float* stage, void* work,
+                            int mode) {
+    ComplexForwardPasses(data, static_cast<unsigned>(h), stage, work, mode);
+  }
+  static void InversePasses(float* data, std::ptrdiff_t h, const float* stage, void* work,
+                            int mode) {
+    ComplexInversePasses(data, static_cast<unsigned>(h), stage, work, mode);
   }
   static void ForwardPostPass(float* data, int h, int direction, const float* table) {
     RealForwardPostPass(data, h, direction, table);

@@ -106,20 +106,20 @@ TransformStatus RealForwardDriverBody(const float* src, float* dst, const RealSp
   } else if (order <= T::kLastMidOrder) {
     C::ForwardMid(src, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area());
     if (spec->scaleForward) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
-  } else {
-    // Specs above kLastBuiltOrder are refused, so these bands exist only once built.
-    if constexpr (T::kLastBuiltOrder > T::kLastMidOrder) {
-      if (order == T::kPassesOrder) {
-        if (src == dst) {
-          C::BitReverseInPlace(dst, h, spec->bitReverseTable);
-        } else {
-          C::BitReverseCopy(src, dst, h, spec->bitReverseTable);
-        }
-        C::ForwardPasses(dst, h, spec->stageTwiddles, w.area(), 1);
-        if (spec->scaleForward) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
+  } else if (order == T::kPassesOrder) {
+    // Specs above kLastBuiltOrder are refused, so a band is reached only once it is built.
+    if constexpr (T::kPassesOrder != 0 && T::kLastBuiltOrder >= T::kPassesOrder) {
+      if (src == dst) {
+        C::BitReverseInPlace(dst, h, spec->bitReverseTable);
       } else {
-        C::ForwardLarge(spec, src, dst, c, w.area());
+        C::BitReverseCopy(src, dst, h, spec->bitReverseTable);
       }
+      C::ForwardPasses(dst, h, spec->stageTwiddles, w.area(), 1);
+      if (spec->scaleForward) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
+    }
+  } else {
+    if constexpr (T::kLastBuiltOrder >= T::kFirstLargeOrder) {
+      C::ForwardLarge(spec, src, dst, c, w.area());
     }
   }
 
@@ -174,15 +174,15 @@ TransformStatus RealInverseDriverBody(const float* src, float* dst, const RealSp
   } else if (order <= T::kLastMidOrder) {
     C::InverseMid(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area());
     if (spec->scaleInverse) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
+  } else if (order == T::kPassesOrder) {
+    if constexpr (T::kPassesOrder != 0 && T::kLastBuiltOrder >= T::kPassesOrder) {
+      C::BitReverseInPlace(dst, h, spec->bitReverseTable);
+      C::InversePasses(dst, h, spec->stageTwiddles, w.area(), 1);
+      if (spec->scaleInverse) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
+    }
   } else {
-    if constexpr (T::kLastBuiltOrder > T::kLastMidOrder) {
-      if (order == T::kPassesOrder) {
-        C::BitReverseInPlace(dst, h, spec->bitReverseTable);
-        C::InversePasses(dst, h, spec->stageTwiddles, w.area(), 1);
-        if (spec->scaleInverse) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
-      } else {
-        C::InverseLarge(spec, dst, dst, c, w.area());
-      }
+    if constexpr (T::kLastBuiltOrder >= T::kFirstLargeOrder) {
+      C::InverseLarge(spec, dst, dst, c, w.area());
     }
   }
   return StatusOk;

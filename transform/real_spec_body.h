@@ -8,7 +8,7 @@
 //   orders 0 to 4        spec 200                                            work 0
 //   no core tables       spec 2S + 256                                       work 0
 //   direct band          spec round64(h + 4) + round64(8h + 8) + 2S + 256    work round64(8h)
-//   large band           spec L + 2S + 256 (L from LargeSpecSizes)           work W
+//   large band           spec L + 2S + 256 (L, W from the variant's LargeSpecSizes)   work W
 //
 // plus 64 work bytes for aligning a caller's buffer whenever work > 0; init bytes (a SineTable
 // of the spec's order) round64(n + 4) + 64 above order 10, else 0.
@@ -18,7 +18,6 @@
 #include <cstdint>
 
 #include "transform/driver_traits.h"
-#include "transform/large/large_spec_sizes.h"
 #include "transform/real_spec.h"
 #include "transform/table_traits.h"
 
@@ -53,7 +52,9 @@ constexpr bool SpecBandsAgree() {
   return DriverTraits<V>::kFirstLargeOrder == TableTraits<V>::kDirectLimit + 2;
 }
 
-template <typename V>
+using LargeSpecSizesFn = void (*)(int k, int* specBytes, int* initBytes, int* workBytes);
+
+template <typename V, LargeSpecSizesFn LargeSizes>
 TransformStatus QueryRealSpecSizeBody(int order, int flag, int* specBytes, int* initBytes,
                                       int* workBytes) {
   static_assert(SpecBandsAgree<V>());
@@ -86,7 +87,7 @@ TransformStatus QueryRealSpecSizeBody(int order, int flag, int* specBytes, int* 
     int large = 0;
     int init = 0;
     int largeWork = 0;
-    LargeSpecSizes<V>(order - 1, &large, &init, &largeWork);
+    LargeSizes(order - 1, &large, &init, &largeWork);
     spec = large + 2 * split + 256;
     work = largeWork;
   }

@@ -1,4 +1,5 @@
 // VariantSse2 member of the spec size query.
+#include "transform/large_tables.h"
 #include "transform/real_spec.h"
 #include "transform/real_spec_body.h"
 
@@ -6,7 +7,8 @@ namespace qx {
 
 TransformStatus QueryRealSpecSize(int order, int flag, int /*hint*/, int* specBytes, int* initBytes,
                                   int* workBytes) {
-  return QueryRealSpecSizeBody<VariantSse2>(order, flag, specBytes, initBytes, workBytes);
+  return QueryRealSpecSizeBody<VariantSse2, LargeSpecSizes>(order, flag, specBytes, initBytes,
+                                                            workBytes);
 }
 
 }  // namespace qx

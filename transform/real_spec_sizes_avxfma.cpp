@@ -1,4 +1,5 @@
 // VariantAvxFma member of the spec size query (its spec builder comes with the variant's tables).
+#include "transform/large_tables.h"
 #include "transform/real_spec.h"
 #include "transform/real_spec_body.h"
 
@@ -6,7 +7,8 @@ namespace qx {
 
 TransformStatus QueryRealSpecSizeV6(int order, int flag, int /*hint*/, int* specBytes,
                                     int* initBytes, int* workBytes) {
-  return QueryRealSpecSizeBody<VariantAvxFma>(order, flag, specBytes, initBytes, workBytes);
+  return QueryRealSpecSizeBody<VariantAvxFma, LargeSpecSizesV6>(order, flag, specBytes, initBytes,
+                                                                workBytes);
 }
 
 }  // namespace qx

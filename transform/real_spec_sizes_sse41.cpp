@@ -1,4 +1,5 @@
 // VariantSse41 member of the spec size query (its spec builder comes with the variant's tables).
+#include "transform/large_tables.h"
 #include "transform/real_spec.h"
 #include "transform/real_spec_body.h"
 
@@ -6,7 +7,8 @@ namespace qx {
 
 TransformStatus QueryRealSpecSizeV4(int order, int flag, int /*hint*/, int* specBytes,
                                     int* initBytes, int* workBytes) {
-  return QueryRealSpecSizeBody<VariantSse41>(order, flag, specBytes, initBytes, workBytes);
+  return QueryRealSpecSizeBody<VariantSse41, LargeSpecSizesV4>(order, flag, specBytes, initBytes,
+                                                               workBytes);
 }
 
 }  // namespace qx

@@ -1,5 +1,7 @@
 // Biquad runners and designers: responses against the closed-form cookbook filters evaluated
 // in double, blocks against single steps, and the designers' refusal of bad inputs.
+#include "dsp/biquad.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "dsp/biquad.h"
 #include "dsp/dsp_primitives.h"
 #include "dsp/filter_design.h"
 
@@ -146,20 +147,19 @@ TEST_P(DesignResponse, MatchesTheCookbookAtDcCornerAndNearNyquist) {
 
 INSTANTIATE_TEST_SUITE_P(
     Designers, DesignResponse,
-    ::testing::Values(
-        DesignCase{"LowPass1k", Kind::kLowPass, 1000, 0.7071f, 1, 48000},
-        DesignCase{"LowPass80HzQ2", Kind::kLowPass, 80, 2.0f, 1, 44100, 2e-3},
-        DesignCase{"HighPass8k", Kind::kHighPass, 8000, 1.0f, 1, 48000},
-        DesignCase{"HighPass30HzAt96k", Kind::kHighPass, 30, 0.5f, 1, 96000, 1e-2},
-        DesignCase{"BandPass1200", Kind::kBandPass, 1200, 1.0f, 1, 48000},
-        DesignCase{"Peaking2kBoost", Kind::kPeaking, 2000, 1.4f, 1.995f, 48000},
-        DesignCase{"Peaking300Cut", Kind::kPeaking, 300, 0.7f, 0.5f, 44100},
-        DesignCase{"PeakingUnity", Kind::kPeaking, 5000, 2.0f, 1.0f, 48000},
-        DesignCase{"LowShelf100Plus6", Kind::kLowShelf, 100, 1, 6.0f, 48000},
-        DesignCase{"LowShelf400Minus9", Kind::kLowShelf, 400, 1, -9.0f, 44100},
-        DesignCase{"LowShelfFlat", Kind::kLowShelf, 200, 1, 0.0f, 48000},
-        DesignCase{"HighShelf6kPlus6", Kind::kHighShelf, 6000, 1, 6.0f, 48000},
-        DesignCase{"HighShelf3kMinus12", Kind::kHighShelf, 3000, 1, -12.0f, 96000}),
+    ::testing::Values(DesignCase{"LowPass1k", Kind::kLowPass, 1000, 0.7071f, 1, 48000},
+                      DesignCase{"LowPass80HzQ2", Kind::kLowPass, 80, 2.0f, 1, 44100, 2e-3},
+                      DesignCase{"HighPass8k", Kind::kHighPass, 8000, 1.0f, 1, 48000},
+                      DesignCase{"HighPass30HzAt96k", Kind::kHighPass, 30, 0.5f, 1, 96000, 1e-2},
+                      DesignCase{"BandPass1200", Kind::kBandPass, 1200, 1.0f, 1, 48000},
+                      DesignCase{"Peaking2kBoost", Kind::kPeaking, 2000, 1.4f, 1.995f, 48000},
+                      DesignCase{"Peaking300Cut", Kind::kPeaking, 300, 0.7f, 0.5f, 44100},
+                      DesignCase{"PeakingUnity", Kind::kPeaking, 5000, 2.0f, 1.0f, 48000},
+                      DesignCase{"LowShelf100Plus6", Kind::kLowShelf, 100, 1, 6.0f, 48000},
+                      DesignCase{"LowShelf400Minus9", Kind::kLowShelf, 400, 1, -9.0f, 44100},
+                      DesignCase{"LowShelfFlat", Kind::kLowShelf, 200, 1, 0.0f, 48000},
+                      DesignCase{"HighShelf6kPlus6", Kind::kHighShelf, 6000, 1, 6.0f, 48000},
+                      DesignCase{"HighShelf3kMinus12", Kind::kHighShelf, 3000, 1, -12.0f, 96000}),
     [](const auto& param) { return param.param.name; });
 
 TEST(DesignPeaking, GainIsUsedAsTheFactorItselfSoTheCentreMovesTwice) {
@@ -256,11 +256,10 @@ TEST(Designers, RefuseBadInputsAndKeepTheRecord) {
   struct Bad {
     float freq, q, rate;
   };
-  const Bad bad[] = {{1000, 0, 48000},    {1000, -1, 48000},   {1000, nan, 48000},
-                     {1000, inf, 48000},  {1000, 1, 0},        {1000, 1, -48000},
-                     {1000, 1, nan},      {0, 1, 48000},       {-100, 1, 48000},
-                     {nan, 1, 48000},     {24000, 1, 48000},   {30000, 1, 48000},
-                     {inf, 1, 48000},     {1000, 1, inf}};
+  const Bad bad[] = {{1000, 0, 48000}, {1000, -1, 48000}, {1000, nan, 48000}, {1000, inf, 48000},
+                     {1000, 1, 0},     {1000, 1, -48000}, {1000, 1, nan},     {0, 1, 48000},
+                     {-100, 1, 48000}, {nan, 1, 48000},   {24000, 1, 48000},  {30000, 1, 48000},
+                     {inf, 1, 48000},  {1000, 1, inf}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(::testing::Message() << b.freq << " Hz, Q " << b.q << ", " << b.rate << " Hz");
     SymmetricBiquad s{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};

@@ -1,5 +1,7 @@
 // Delay lines: lengths from time and rate, the delay against a shifted copy of the input, and
 // what SetDelay keeps. Also the look-ahead limiter's ring under a failed allocation.
+#include "dsp/delay_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <random>
 #include <vector>
 
-#include "dsp/delay_line.h"
 #include "dsp/lookahead_limiter.h"
 
 namespace {
@@ -68,11 +69,11 @@ TEST(DelayLine, LengthFromMillisecondsAndRate) {
     float ms, rate;
     int length;
   };
-  const Case cases[] = {
-      {1.0f, 48000, 49},      {10.5f, 44100, 464},   {0.0f, 48000, 1},  {2.0f, 96000, 193},
-      {kNan, 48000, 1},       {-5.0f, 48000, 1},     {-kInf, 48000, 1}, {3.0f, kNan, 1},
-      {3.0f, -48000, 1},      {1e9f, 48000, 480001}, {kInf, 48000, 480001},
-      {20000.0f, 44100, 441001}};
+  const Case cases[] = {{1.0f, 48000, 49},      {10.5f, 44100, 464},   {0.0f, 48000, 1},
+                        {2.0f, 96000, 193},     {kNan, 48000, 1},      {-5.0f, 48000, 1},
+                        {-kInf, 48000, 1},      {3.0f, kNan, 1},       {3.0f, -48000, 1},
+                        {1e9f, 48000, 480000},  {kInf, 48000, 480000}, {20000.0f, 44100, 441000},
+                        {9999.9f, 1000, 10000}, {5.0f, 0.05f, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.ms << " ms at " << c.rate << " Hz");
     DelayLine line;
@@ -139,8 +140,8 @@ TEST(ShortDelayLine, LengthIsOneShorterThanADelayLineAndAtMost96) {
     float ms;
     int length;
   };
-  const Case cases[] = {{1.0f, 48}, {0.325f, 15}, {5.0f, 96}, {0.0f, 1}, {kNan, 1},
-                        {-1.0f, 1}, {1e9f, 96},   {kInf, 96}};
+  const Case cases[] = {{1.0f, 48}, {0.325f, 15}, {5.0f, 96}, {0.0f, 1},
+                        {kNan, 1},  {-1.0f, 1},   {1e9f, 96}, {kInf, 96}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ms);
     ShortDelayLine line;

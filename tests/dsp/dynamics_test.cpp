@@ -112,9 +112,8 @@ TEST(LookaheadLimiter, RingLengthFollowsTheRateAndIsNeverEmpty) {
   struct Case {
     int rate, length;
   };
-  const Case cases[] = {{8000, 159},   {44100, 881}, {48000, 959}, {96000, 1919},
-                        {192000, 3839}, {99, 1},      {50, 1},      {0, 1},
-                        {-48000, 1}};
+  const Case cases[] = {{8000, 159}, {44100, 881}, {48000, 959}, {96000, 1919}, {192000, 3839},
+                        {99, 1},     {50, 1},      {0, 1},       {-48000, 1}};
   for (const Case& c : cases) {
     LookaheadLimiter lim;
     lim.Configure(20.5f, 100.7f, 1, 23713, c.rate);

@@ -1,5 +1,7 @@
 // EQ banks: the mask rule of Build, the cascade against single sections run one after the
 // other, and the bank designer against the cookbook peaking response.
+#include "dsp/eq_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,7 @@
 #include <vector>
 
 #include "dsp/biquad.h"
-#include "dsp/eq_bank.h"
+#include "dsp/fp_mode_guard.h"
 
 namespace qx {
 namespace {
@@ -108,6 +110,32 @@ TEST(EqBankProcess, EqualsItsSectionsRunOneAfterAnotherForEveryCount) {
       EXPECT_EQ(whole.y2[s], ref[s].y2);
       EXPECT_EQ(std::memcmp(&whole.x1[s], &pieces.x1[s], 4), 0);
       EXPECT_EQ(std::memcmp(&whole.y1[s], &pieces.y1[s], 4), 0);
+    }
+  }
+}
+
+TEST(EqBankProcess, ClearedBankRepeatsAFreshOneAndSilenceLeavesNoSubnormals) {
+  Table table;
+  DesignedTable(table);
+  EqBank fresh, used;
+  EqBank::Build(&fresh, 1, 0x7ff, table);
+  EqBank::Build(&used, 1, 0x7ff, table);
+  std::vector<float> v = Noise(2048, 12);
+  used.Process(v.data(), 2048);
+  used.ClearState();
+  std::vector<float> a = Noise(813, 13), b = a;
+  fresh.Process(a.data(), 813);
+  used.Process(b.data(), 813);
+  EXPECT_EQ(std::memcmp(a.data(), b.data(), 813 * 4), 0);
+  {
+    FpModeGuard guard;  // as every engine call runs
+    std::vector<float> silence(2048, 0.0f);
+    for (int block = 0; block < 100; ++block) used.Process(silence.data(), 2048);
+    for (float x : silence) ASSERT_NE(std::fpclassify(x), FP_SUBNORMAL);
+  }
+  for (int s = 0; s < kEqMaxSections; ++s) {
+    for (float x : {used.x1[s], used.x2[s], used.y1[s], used.y2[s]}) {
+      EXPECT_NE(std::fpclassify(x), FP_SUBNORMAL) << s;
     }
   }
 }

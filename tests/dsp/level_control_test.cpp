@@ -1,13 +1,13 @@
 // Automatic level control: boost and cut over time, the detector mix, the peak bounds, and
 // recovery from a non-finite input.
+#include "dsp/level_control.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-#include "dsp/level_control.h"
 
 namespace qx {
 namespace {
@@ -87,7 +87,8 @@ TEST(LevelControl, GainTimesPeakEqualToTargetTakesTheAttackBranch) {
 }
 
 TEST(LevelControl, NonFiniteInputRestartsTheDetectorAndKeepsThePeak) {
-  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+  for (float bad :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     LevelControl lc;
     for (int i = 0; i < 1000; ++i) lc.Step(Sine(i, 0.9f), Sine(i, 0.9f), 0, 0);
     const float peak = lc.peak;

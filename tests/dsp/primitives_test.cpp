@@ -37,10 +37,16 @@ TEST(TruncateToInt32, FollowsTheProcessorConversion) {
     std::int32_t want;
   };
   const Case cases[] = {
-      {1.9f, 1},           {-1.9f, -1},           {-0.0f, 0},
-      {2147483520.0f, 2147483520},                {-2147483648.0f, INT32_MIN},
-      {2147483648.0f, INT32_MIN},                 {-2147483904.0f, INT32_MIN},
-      {1e20f, INT32_MIN},  {nan, INT32_MIN},      {inf, INT32_MIN},
+      {1.9f, 1},
+      {-1.9f, -1},
+      {-0.0f, 0},
+      {2147483520.0f, 2147483520},
+      {-2147483648.0f, INT32_MIN},
+      {2147483648.0f, INT32_MIN},
+      {-2147483904.0f, INT32_MIN},
+      {1e20f, INT32_MIN},
+      {nan, INT32_MIN},
+      {inf, INT32_MIN},
       {-inf, INT32_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(TruncateToInt32(c.x), c.want) << c.x;

@@ -144,16 +144,21 @@ inline void CheckLargeArea(const LargeVariant& v, int k) {
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.end) % 64, 0u);
   EXPECT_EQ(a.spec->workBytes, a.workBytes) << k;
   // Bit-reversal table first, plain or blocked by the variant's threshold.
-  std::int32_t* next;
-  std::vector<std::int32_t> want(std::size_t{1} << (k - 2 > 14 ? k - 2 : 14));
+  std::vector<std::int32_t> want((std::size_t{1} << (k - 2)) + 2048);
+  std::ptrdiff_t tableInts;
   if (k < v.blockedFrom) {
-    next = BuildBitReverseTable(k, want.data());
+    BuildBitReverseTable(k, want.data());
+    tableInts = (std::ptrdiff_t{1} << (k - 2)) + 1;
   } else {
-    next = BuildBlockedBitReverseTable(k, v.tileBits, want.data());
+    BuildBlockedBitReverseTable(k, v.tileBits, want.data());
+    tableInts = (std::ptrdiff_t{1} << (k - 2 * v.tileBits)) +
+                (std::ptrdiff_t{1} << (2 * v.tileBits - 2)) + 1;
     EXPECT_GE(a.workBytes, v.tileBits == 6 ? 0x10000 : 0x4000);
   }
-  const std::ptrdiff_t tableInts = next - want.data();
-  for (std::ptrdiff_t i = 0; i + 16 < tableInts; ++i) ASSERT_EQ(a.area[i], want[i]) << k;
+  for (std::ptrdiff_t i = 0; i < tableInts; ++i) ASSERT_EQ(a.area[i], want[i]) << k;
+  // The stage twiddles start at the first 64-byte boundary after the table.
+  EXPECT_EQ(reinterpret_cast<const void*>(a.spec->stageTwiddles),
+            reinterpret_cast<const void*>(AlignUp64(a.area + tableInts)));
   // Levels: stage twiddles of the innermost rows, then column tables deepest first.
   const int n0 = (*v.splitOrder)[k];
   const int s0 = k - n0;

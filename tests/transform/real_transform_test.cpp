@@ -23,7 +23,7 @@ namespace {
 using test::GuardedBuffer;
 using test::RelativeRmsError;
 
-constexpr int kLastOrder = 16;
+constexpr int kLastOrder = 17;
 
 std::vector<double> RandomSignal(int order, unsigned seed) {
   std::mt19937 rng(seed);
@@ -148,7 +148,7 @@ TEST_P(RealTransform, SmallOrdersGiveTheirExactSpectra) {
 // In place equals out of place bit for bit, the out-of-place source stays as it was, and
 // buffers off 64-byte alignment give the very same bits.
 TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
-  for (int order : {0, 1, 3, 4, 5, 6, 7, 8, 11, 12, 16}) {
+  for (int order : {0, 1, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17}) {
     const std::size_t n = std::size_t{1} << order;
     const auto x = RandomSignal(order, 7u);
     SpecHolder spec(slot, order, ScaleInverseByN);
@@ -182,7 +182,7 @@ TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
 TEST_P(RealTransform, CallerWorkBufferIsUsedFromItsFirst64ByteBoundary) {
   static int mallocs = 0;
   const MemoryHooks saved = gMemoryHooks;
-  for (int order : {7, 10, 13, 16}) {
+  for (int order : {7, 10, 13, 16, 17}) {
     const std::size_t n = std::size_t{1} << order;
     SpecHolder spec(slot, order, ScaleInverseByN);
     const int workBytes = spec.get()->workBytes;

@@ -195,7 +195,7 @@ TEST(StageTwiddles16, RadixEightStageReachesTheFourthQuadrant) {
 
 TEST(StageTwiddles16, EveryVariantOfAFamilyBuildsTheSameTable) {
   if (!test::VariantRunsHere(kSlotAvxFma)) GTEST_SKIP();
-  for (int c = 6; c <= 12; ++c) {
+  for (int c = 6; c <= 9; ++c) {  // spec orders up to 10 read the built-in table
     const Built a = Build(kStageVariants[3], c, kSineTable1024, 10);
     const Built b = Build(kStageVariants[4], c, kSineTable1024, 10);
     const std::ptrdiff_t n = std::ptrdiff_t{1} << c;

@@ -187,7 +187,15 @@ struct BitReversal {
         for (Index j = 0; j < groups; ++j) gather(j);
       }
     } else {
-      for (Index j = groups - 1; j >= 0; --j) move(j);
+      // Groups j and j + groups/2 land side by side (their reversed indices differ in the
+      // lowest bit), so moving them together writes whole cache lines; the source is read as
+      // two ordered streams.
+      const Index halfGroups = groups / 2;
+      if (halfGroups == 0) move(0);  // n = 16: one group
+      for (Index j = halfGroups - 1; j >= 0; --j) {
+        move(j + halfGroups);
+        move(j);
+      }
     }
   }
 

@@ -200,53 +200,140 @@ struct ComplexPass {
   }
 
   // ---- first stages --------------------------------------------------------------------
+  //
+  // After the first stage, group g of w holds the 4-point DFT of x(rev_(c-2)(g) + r n/4),
+  // r = 0..3. When the second stage is a middle stage of span 16 or 32 it runs right behind
+  // the first, block by block, while the block is still in registers or in L1.
 
-  // Radix 4 reading src at bit-reversed positions: group m + l n/8 of w gets the 4-point DFT
-  // of x(T(2m) + l + r n/4), r = 0..3. One 16-byte load per leg serves l = 0 and l = 1.
+  // One bit-reversed read of the mid-size first stage: the 4-point DFTs of x(base + r n/4)
+  // (for group m) and of x(base + 1 + r n/4) (for group m + n/8), from one load per leg.
   template <bool kSrcAligned>
-  static void FirstStageReversed(const float* src, float* w, std::size_t n,
-                                 const std::int32_t* bitReverse) {
+  [[gnu::always_inline]] static inline void ReversedPair(const float* p, std::size_t quarter,
+                                                         C& first, C& second) {
+    V x0 = LoadIn<kSrcAligned>(p);
+    V x1 = LoadIn<kSrcAligned>(p + quarter);
+    V x2 = LoadIn<kSrcAligned>(p + 2 * quarter);
+    V x3 = LoadIn<kSrcAligned>(p + 3 * quarter);
+    Dft4Pairs(x0, x1, x2, x3);
+    PairsToSplit(x0, x1, x2, x3, first, second);
+  }
+
+  // Two groups of the first stage on bit-reversed data, from 8 consecutive values: y1 lies
+  // n/2 and y2 n/4 away from y0 in natural order, hence the leg order y0, y2, y1, y3.
+  [[gnu::always_inline]] static inline void ConsecutivePair(const float* p, C& g0, C& g1) {
+    const V v0 = O::LoadU(p);
+    const V v1 = O::LoadU(p + 4);
+    const V v2 = O::LoadU(p + 8);
+    const V v3 = O::LoadU(p + 12);
+    V y0 = O::MoveLH(v0, v2);
+    V y1 = O::MoveHL(v2, v0);
+    V y2 = O::MoveLH(v1, v3);
+    V y3 = O::MoveHL(v3, v1);
+    Dft4Pairs(y0, y2, y1, y3);
+    PairsToSplit(y0, y2, y1, y3, g0, g1);
+  }
+
+  // The single twiddle group of the span-16 stage, held in registers for the whole stage.
+  struct Span16Twiddles {
+    V c1, s1, c2, s2, c3, s3;
+  };
+  [[gnu::always_inline]] static inline Span16Twiddles LoadSpan16(const float* tw) {
+    return {O::Load(tw),      O::Load(tw + 4),  O::Load(tw + 8),
+            O::Load(tw + 12), O::Load(tw + 16), O::Load(tw + 20)};
+  }
+  [[gnu::always_inline]] static inline void Radix4Span16(C* l, const Span16Twiddles& t) {
+    C q0 = l[0];
+    C q1 = Twiddle(l[2], t.c1, t.s1);
+    C q2 = Twiddle(l[1], t.c2, t.s2);
+    C q3 = Twiddle(l[3], t.c3, t.s3);
+    Dft4(q0, q1, q2, q3);
+    l[0] = q0;
+    l[1] = q1;
+    l[2] = q2;
+    l[3] = q3;
+  }
+  [[gnu::always_inline]] static inline void StoreBlock4(float* p, const C* l) {
+    for (int j = 0; j < 4; ++j) StoreGroup(p + 8 * j, l[j]);
+  }
+
+  // One radix-8 step of span 32 in place on the 8 groups at p (legs S = 4 apart).
+  [[gnu::always_inline]] static inline void Radix8Span32(float* p, const float* tw) {
+    C l[8];
+    for (int j = 0; j < 8; ++j) l[j] = LoadGroup(p + 8 * j);
+    Radix8(l, tw);
+    for (int j = 0; j < 8; ++j) StoreGroup(p + 8 * j, l[j]);
+  }
+
+  // The mid-size first stage, reading src at bit-reversed positions through the table, and
+  // the second stage when it is a middle stage of span 16 or 32 (`second` = its radix, or 0).
+  // Group m + l n/8 comes from x(T(2m) + l + r n/4); m runs in blocks of 4 (span 16) or 8.
+  template <bool kSrcAligned, int kSecond>
+  static void FirstStagesReversed(const float* src, float* w, std::size_t n,
+                                  const std::int32_t* bitReverse, const float* tw) {
+    constexpr std::size_t kRun = kSecond == 8 ? 8 : 4;
     const std::size_t quarter = n / 2;  // n/4 complex values, in floats
     float* w1 = w + n;                  // group n/8
-    std::size_t base = 0;
-    for (std::size_t m = 0; m < n / 8; m += 2) {
-      const std::size_t nextBase[2] = {static_cast<std::size_t>(bitReverse[2 * m + 2]),
-                                       static_cast<std::size_t>(bitReverse[2 * m + 4])};
-      for (int half = 0; half < 2; ++half) {
-        const float* p = src + 2 * base;
-        V x0 = LoadIn<kSrcAligned>(p);
-        V x1 = LoadIn<kSrcAligned>(p + quarter);
-        V x2 = LoadIn<kSrcAligned>(p + 2 * quarter);
-        V x3 = LoadIn<kSrcAligned>(p + 3 * quarter);
-        Dft4Pairs(x0, x1, x2, x3);
-        C g0, g1;
-        PairsToSplit(x0, x1, x2, x3, g0, g1);
-        StoreGroup(w + 8 * (m + half), g0);
-        StoreGroup(w1 + 8 * (m + half), g1);
-        base = nextBase[half];
+    Span16Twiddles t16{};
+    if constexpr (kSecond == 4) t16 = LoadSpan16(tw);
+    std::size_t base = 0;  // T(0) is not read: the first base is 0
+    for (std::size_t m = 0; m < n / 8; m += kRun) {
+      if constexpr (kSecond == 4) {
+        C a[4], b[4];
+        for (std::size_t t = 0; t < 4; ++t) {
+          ReversedPair<kSrcAligned>(src + 2 * base, quarter, a[t], b[t]);
+          base = static_cast<std::size_t>(bitReverse[2 * (m + t) + 2]);  // last: the end mark
+        }
+        Radix4Span16(a, t16);
+        StoreBlock4(w + 8 * m, a);
+        Radix4Span16(b, t16);
+        StoreBlock4(w1 + 8 * m, b);
+      } else {
+        for (std::size_t t = 0; t < kRun; ++t) {
+          C g0, g1;
+          ReversedPair<kSrcAligned>(src + 2 * base, quarter, g0, g1);
+          StoreGroup(w + 8 * (m + t), g0);
+          StoreGroup(w1 + 8 * (m + t), g1);
+          base = static_cast<std::size_t>(bitReverse[2 * (m + t) + 2]);
+        }
+        if constexpr (kSecond == 8) {
+          Radix8Span32(w + 8 * m, tw);
+          Radix8Span32(w1 + 8 * m, tw);
+        }
       }
     }
   }
 
-  // Radix 4 on consecutive values of bit-reversed data (y1 lies n/2 and y2 n/4 away from y0
-  // in natural order, hence the leg order). In place when w is data.
-  static void FirstStageConsecutive(const float* data, float* w, std::size_t n) {
-    for (std::size_t g = 0; g < n / 4; g += 2) {
-      const float* p = data + 8 * g;
-      const V v0 = O::LoadU(p);
-      const V v1 = O::LoadU(p + 4);
-      const V v2 = O::LoadU(p + 8);
-      const V v3 = O::LoadU(p + 12);
-      V y0 = O::MoveLH(v0, v2);
-      V y1 = O::MoveHL(v2, v0);
-      V y2 = O::MoveLH(v1, v3);
-      V y3 = O::MoveHL(v3, v1);
-      Dft4Pairs(y0, y2, y1, y3);
-      C g0, g1;
-      PairsToSplit(y0, y2, y1, y3, g0, g1);
-      StoreGroup(w + 8 * g, g0);
-      StoreGroup(w + 8 * g + 8, g1);
+  // The first stage on bit-reversed data (consecutive values), in place when w is data, and
+  // the second stage when it is a middle stage of span 16 or 32.
+  template <int kSecond>
+  static void FirstStagesConsecutive(const float* data, float* w, std::size_t n,
+                                     const float* tw) {
+    Span16Twiddles t16{};
+    if constexpr (kSecond == 4) t16 = LoadSpan16(tw);
+    constexpr std::size_t kRun = kSecond == 8 ? 8 : 4;
+    for (std::size_t g = 0; g < n / 4; g += kRun) {
+      if constexpr (kSecond == 4) {
+        C l[4];
+        ConsecutivePair(data + 8 * g, l[0], l[1]);
+        ConsecutivePair(data + 8 * g + 16, l[2], l[3]);
+        Radix4Span16(l, t16);
+        StoreBlock4(w + 8 * g, l);
+      } else {
+        for (std::size_t t = 0; t < kRun; t += 2) {
+          C g0, g1;
+          ConsecutivePair(data + 8 * (g + t), g0, g1);
+          StoreGroup(w + 8 * (g + t), g0);
+          StoreGroup(w + 8 * (g + t) + 8, g1);
+        }
+        if constexpr (kSecond == 8) Radix8Span32(w + 8 * g, tw);
+      }
     }
+  }
+
+  // Radix of the second stage when it is a middle stage (so it can run with the first), or 0.
+  static int FusedSecond(int c) {
+    const auto& plan = Traits::kPlans[c];
+    return plan.stageCount > 2 ? plan.radix[1] : 0;
   }
 
   // ---- later stages --------------------------------------------------------------------
@@ -310,31 +397,38 @@ struct ComplexPass {
     }
   }
 
-  // Every stage after the first, by the variant's plan; w holds the first stage's output.
-  static void LaterStages(float* w, float* out, std::size_t n, const float* tw,
+  // The stages from `from` on (1 or 2), by the variant's plan, on w; the last writes out.
+  static void LaterStages(float* w, float* out, int c, int from, const float* tw,
                           bool interleaved) {
-    int c = 0;
-    while ((std::size_t{1} << c) < n) ++c;
+    const std::size_t n = std::size_t{1} << c;
     const auto& plan = Traits::kPlans[c];
     std::size_t s = 4;
     for (int stage = 1; stage < plan.stageCount; ++stage) {
       const int radix = plan.radix[stage];
-      if (stage == plan.stageCount - 1) {
-        if (radix == 8) {
-          LastStageTo<8>(w, out, n, tw, interleaved);
-        } else {
-          LastStageTo<4>(w, out, n, tw, interleaved);
+      if (stage >= from) {
+        if (stage == plan.stageCount - 1) {
+          if (radix == 8) {
+            LastStageTo<8>(w, out, n, tw, interleaved);
+          } else {
+            LastStageTo<4>(w, out, n, tw, interleaved);
+          }
+          return;
         }
-        return;
-      }
-      if (radix == 8) {
-        MiddleStage<8>(w, n, s, tw);
-      } else {
-        MiddleStage<4>(w, n, s, tw);
+        if (radix == 8) {
+          MiddleStage<8>(w, n, s, tw);
+        } else {
+          MiddleStage<4>(w, n, s, tw);
+        }
       }
       tw += 2 * static_cast<std::size_t>(radix - 1) * s;
       s *= static_cast<std::size_t>(radix);
     }
+  }
+
+  static int Log2(std::size_t n) {
+    int c = 0;
+    while ((std::size_t{1} << c) < n) ++c;
+    return c;
   }
 
   // ---- the small straight-line forms ------------------------------------------------------
@@ -415,19 +509,44 @@ struct ComplexPass {
       return;
     }
     float* w = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
-    if (Aligned16(src)) {
-      FirstStageReversed<true>(src, w, n, bitReverse);
+    const int c = Log2(n);
+    const int second = FusedSecond(c);
+    const bool srcAligned = Aligned16(src);
+    if (second == 4) {
+      if (srcAligned) {
+        FirstStagesReversed<true, 4>(src, w, n, bitReverse, tw);
+      } else {
+        FirstStagesReversed<false, 4>(src, w, n, bitReverse, tw);
+      }
+    } else if (second == 8) {
+      if (srcAligned) {
+        FirstStagesReversed<true, 8>(src, w, n, bitReverse, tw);
+      } else {
+        FirstStagesReversed<false, 8>(src, w, n, bitReverse, tw);
+      }
     } else {
-      FirstStageReversed<false>(src, w, n, bitReverse);
+      if (srcAligned) {
+        FirstStagesReversed<true, 0>(src, w, n, bitReverse, tw);
+      } else {
+        FirstStagesReversed<false, 0>(src, w, n, bitReverse, tw);
+      }
     }
-    LaterStages(w, dst, n, tw, true);
+    LaterStages(w, dst, c, second != 0 ? 2 : 1, tw, true);
   }
 
   static void Passes(float* data, std::size_t n, const float* tw, void* work,
                      std::int32_t mode) {
     float* w = Aligned16(data) ? data : static_cast<float*>(work);
-    FirstStageConsecutive(data, w, n);
-    LaterStages(w, data, n, tw, mode == 1);
+    const int c = Log2(n);
+    const int second = FusedSecond(c);
+    if (second == 4) {
+      FirstStagesConsecutive<4>(data, w, n, tw);
+    } else if (second == 8) {
+      FirstStagesConsecutive<8>(data, w, n, tw);
+    } else {
+      FirstStagesConsecutive<0>(data, w, n, tw);
+    }
+    LaterStages(w, data, c, second != 0 ? 2 : 1, tw, mode == 1);
   }
 };
 
