@@ -4,6 +4,7 @@
 
 #include "dsp/dsp_primitives.h"
 #include "dsp/filter_design.h"
+#include "dsp/section_pair.h"
 
 namespace qx {
 
@@ -12,17 +13,15 @@ namespace {
 // 0.707 as the float 0.7070000, the Q of the high-passes and of the peaking filter.
 constexpr float kQ = 0.707f;
 
-struct ChannelRecords {
-  SymmetricBiquad& lowPass;
-  SymmetricBiquad& boostHighPass1;
-  SymmetricBiquad& boostHighPass2;
-  SymmetricBiquad& outHighPass;
-  GeneralBiquad& peaking;
-  GainRider& limiter;
-};
-
 void Scale(float* v, float g, int n) {
   for (int i = 0; i < n; ++i) v[i] = v[i] * g;
+}
+
+void Scale(float* v, float* w, float g, int n) {
+  for (int i = 0; i < n; ++i) {
+    v[i] = v[i] * g;
+    w[i] = w[i] * g;
+  }
 }
 
 }  // namespace
@@ -68,16 +67,15 @@ BassEnhancer::BassEnhancer()
 }
 
 void BassEnhancer::Design(float rate) {
-  for (ChannelRecords c : {ChannelRecords{lowPassL, boostHighPass1L, boostHighPass2L, outHighPassL,
-                                          peakingL, limiterL},
-                           ChannelRecords{lowPassR, boostHighPass1R, boostHighPass2R, outHighPassR,
-                                          peakingR, limiterR}}) {
-    DesignLowPass(&c.lowPass, lpfFreq, lpfQ, rate);
-    DesignHighPass(&c.outHighPass, outHpfFreq, kQ, rate);
-    DesignHighPass(&c.boostHighPass1, boostHpfFreq, kQ, rate);
-    DesignHighPass(&c.boostHighPass2, boostHpfFreq, kQ, rate);
-    DesignPeaking(&c.peaking, peakFreq, kQ, peakGain, rate);
+  for (SymmetricBiquad* f : {&lowPassL, &lowPassR}) DesignLowPass(f, lpfFreq, lpfQ, rate);
+  for (SymmetricBiquad* f : {&outHighPassL, &outHighPassR}) {
+    DesignHighPass(f, outHpfFreq, kQ, rate);
   }
+  for (SymmetricBiquad* f :
+       {&boostHighPass1L, &boostHighPass1R, &boostHighPass2L, &boostHighPass2R}) {
+    DesignHighPass(f, boostHpfFreq, kQ, rate);
+  }
+  for (GeneralBiquad* f : {&peakingL, &peakingR}) DesignPeaking(f, peakFreq, kQ, peakGain, rate);
   const std::int32_t r = TruncateToInt32(rate);
   limiterL.Configure(limAttackMs, limReleaseMs, limMaxGain, limMinGain, limThreshold, r);
   limiterR.Configure(limAttackMs, limReleaseMs, limMaxGain, limMinGain, limThreshold, r);
@@ -133,55 +131,76 @@ void BassEnhancer::Process(float* a, float* b, int n) {
 
 void BassEnhancer::ProcessPiece(float* a, float* b, int n) {
   alignas(16) float t[kMaxBlockFrames];
+  const float m = mixGain;
 
-  // The processed low end of t, then mixed into (or put in place of) out.
-  auto chain = [&](const ChannelRecords& c, float* out) {
-    if (peakOn && peakFirst) c.peaking.Process(t, n);
-    c.lowPass.Process(t, n);
-    if (boostOn) {
-      Scale(t, 400.0f, n);
-      c.boostHighPass1.Process(t, n);
-      Scale(t, boostGain, n);
-      c.boostHighPass2.Process(t, n);
-    }
-    if (peakOn && !peakFirst) c.peaking.Process(t, n);
-    if (limiterOn) c.limiter.Process(t, n);
-    Scale(t, chainGain, n);
-    const float m = mixGain;
+  // Steps 8 and 9 for one channel: the processed low end s mixed into (or put in place of) out.
+  auto mix = [&](float* s, float* out) {
     if (mixOn) {
-      for (int i = 0; i < n; ++i) out[i] = (m * t[i]) + out[i];
+      for (int i = 0; i < n; ++i) out[i] = (m * s[i]) + out[i];
     } else {
       for (int i = 0; i < n; ++i) {
-        t[i] = t[i] * m;
-        out[i] = t[i];
+        s[i] = s[i] * m;
+        out[i] = s[i];
       }
     }
-    if (outHpfOn) c.outHighPass.Process(out, n);
   };
 
-  const ChannelRecords left{lowPassL,     boostHighPass1L, boostHighPass2L,
-                            outHighPassL, peakingL,        limiterL};
+  if (mode == 0) {
+    // Both channels through their own records, side by side.
+    alignas(16) float u[kMaxBlockFrames];
+    std::copy(a, a + n, t);
+    std::copy(b, b + n, u);
+    if (peakOn && peakFirst) RunSectionPair(t, u, n, SectionOf(peakingL), SectionOf(peakingR));
+    RunSectionPair(t, u, n, SectionOf(lowPassL), SectionOf(lowPassR));
+    if (boostOn) {
+      Scale(t, u, 400.0f, n);
+      RunSectionPair(t, u, n, SectionOf(boostHighPass1L), SectionOf(boostHighPass1R));
+      Scale(t, u, boostGain, n);
+      RunSectionPair(t, u, n, SectionOf(boostHighPass2L), SectionOf(boostHighPass2R));
+    }
+    if (peakOn && !peakFirst) RunSectionPair(t, u, n, SectionOf(peakingL), SectionOf(peakingR));
+    if (limiterOn) {
+      limiterL.Process(t, n);
+      limiterR.Process(u, n);
+    }
+    Scale(t, u, chainGain, n);
+    mix(t, a);
+    mix(u, b);
+    if (outHpfOn) RunSectionPair(a, b, n, SectionOf(outHighPassL), SectionOf(outHighPassR));
+    return;
+  }
+
+  // Mode 1: the sum (a + b) / 2 through the left records into both; other modes: a alone.
   if (mode == 1) {
     for (int i = 0; i < n; ++i) t[i] = (a[i] + b[i]) * 0.5f;
   } else {
     std::copy(a, a + n, t);
   }
-  chain(left, a);
+  if (peakOn && peakFirst) peakingL.Process(t, n);
+  lowPassL.Process(t, n);
+  if (boostOn) {
+    Scale(t, 400.0f, n);
+    boostHighPass1L.Process(t, n);
+    Scale(t, boostGain, n);
+    boostHighPass2L.Process(t, n);
+  }
+  if (peakOn && !peakFirst) peakingL.Process(t, n);
+  if (limiterOn) limiterL.Process(t, n);
+  Scale(t, chainGain, n);
+  mix(t, a);
   if (mode == 1) {
-    const float m = mixGain;
+    // t is already scaled by mixGain when mixOn is clear.
     if (mixOn) {
       for (int i = 0; i < n; ++i) b[i] = (m * t[i]) + b[i];
     } else {
       std::copy(t, t + n, b);
     }
-    if (outHpfOn) outHighPassR.Process(b, n);
+    if (outHpfOn) {
+      RunSectionPair(a, b, n, SectionOf(outHighPassL), SectionOf(outHighPassR));
+      return;
+    }
   }
-  if (mode != 0) return;
-
-  const ChannelRecords right{lowPassR,     boostHighPass1R, boostHighPass2R,
-                             outHighPassR, peakingR,        limiterR};
-  std::copy(b, b + n, t);
-  chain(right, b);
+  if (outHpfOn) outHighPassL.Process(a, n);
 }
 
 }  // namespace qx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/biquad.h"
 #include "dsp/gain_rider.h"
@@ -46,6 +47,9 @@ struct FourBandSettings {
   float outputGain;             // 38
 };
 static_assert(sizeof(FourBandSettings) == 39 * 4, "FourBandSettings is 39 words");
+static_assert(std::is_trivially_copyable_v<FourBandSettings> &&
+                  std::is_standard_layout_v<FourBandSettings>,
+              "FourBandSettings is copied word for word");
 
 struct FourBandDynamics {
   GainRider wideRider;

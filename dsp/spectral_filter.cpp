@@ -4,6 +4,7 @@
 
 #include "dsp/dsp_primitives.h"
 #include "dsp/filter_design.h"
+#include "dsp/section_pair.h"
 
 namespace qx {
 
@@ -93,29 +94,36 @@ void SpectralFilter::Reset() {
 
 void SpectralFilter::Process(float* left, float* right, int n) {
   if (enabled) {
-    alignas(16) float t[kMaxBlockFrames];
+    alignas(16) float tl[kMaxBlockFrames];
+    alignas(16) float tr[kMaxBlockFrames];
     const float dry = 1.0f - wetMix;
     const float wet = wetMix;
     const float g = outputGain;
-    // The coloured copy of one channel, then the mix, scale: ch := ((ch * dry) + wet * t) * g.
-    auto colour = [&](float* ch, EqBank& eq, ShortDelayLine& delay) {
-      for (int done = 0; done < n; done += kMaxBlockFrames) {
-        const int c = std::min(n - done, kMaxBlockFrames);
-        float* const x = ch + done;
-        std::copy(x, x + c, t);
-        eq.Process(t, c);
-        if (delayEnabled) {
-          delay.Process(t, c);
-          for (int i = 0; i < c; ++i) t[i] = t[i] * kDelayedShare;
+    // Longer runs go in pieces of the scratch size, which changes nothing in the results.
+    for (int done = 0; done < n; done += kMaxBlockFrames) {
+      const int c = std::min(n - done, kMaxBlockFrames);
+      float* const l = left + done;
+      float* const r = right + done;
+      // The coloured copies: both banks side by side, then the delays.
+      std::copy(l, l + c, tl);
+      std::copy(r, r + c, tr);
+      RunEqBankPair(eqL, tl, eqR, tr, c);
+      if (delayEnabled) {
+        delayL.Process(tl, c);
+        delayR.Process(tr, c);
+        for (int i = 0; i < c; ++i) {
+          tl[i] = tl[i] * kDelayedShare;
+          tr[i] = tr[i] * kDelayedShare;
         }
-        for (int i = 0; i < c; ++i) x[i] = ((x[i] * dry) + (wet * t[i])) * g;
       }
-    };
-    colour(left, eqL, delayL);
-    colour(right, eqR, delayR);
+      // ch := ch * (1 - wet); ch := ch + wet * t; ch := ch * outputGain, in one pass.
+      for (int i = 0; i < c; ++i) {
+        l[i] = ((l[i] * dry) + (wet * tl[i])) * g;
+        r[i] = ((r[i] * dry) + (wet * tr[i])) * g;
+      }
+    }
   }
-  lowPassL.Process(left, n);
-  lowPassR.Process(right, n);
+  RunSectionPair(left, right, n, SectionOf(lowPassL), SectionOf(lowPassR));
 }
 
 }  // namespace qx

@@ -51,6 +51,13 @@ TEST(BassEnhancer, ModeZeroRunsEachChannelOnItsOwn) {
   o.mode = 2;
   Configure(left, o);
   Configure(right, o);
+  // Right records of their own, so that each channel must use its own.
+  ASSERT_TRUE(DesignLowPass(&both.lowPassR, 150.0f, 0.9f, 48000.0f));
+  ASSERT_TRUE(DesignPeaking(&both.peakingR, 70.0f, 0.707f, 1.2f, 48000.0f));
+  ASSERT_TRUE(DesignHighPass(&both.outHighPassR, 30.0f, 0.707f, 48000.0f));
+  right.lowPassL = both.lowPassR;
+  right.peakingL = both.peakingR;
+  right.outHighPassL = both.outHighPassR;
   std::vector<float> a = test::TestSignal(4000, 3, 0.9f), b = test::TestSignal(4000, 4, 0.9f);
   std::vector<float> a1 = a, b1 = b, junk(4000, 0.0f);
   both.Process(a.data(), b.data(), 4000);

@@ -61,7 +61,7 @@ TEST(OctaveDownBass, SineComesOutAnOctaveLower) {
   constexpr int n = 12000;
   std::vector<float> x(n);
   for (int i = 0; i < n; ++i)
-    x[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 200.0 * i / 48000));
+    x[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 200.0 * i / 48000));
   std::vector<float> y = x;
   sub.Process(y.data(), n);
   std::vector<float> added(n);

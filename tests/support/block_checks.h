@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -19,8 +20,9 @@ inline std::vector<float> TestSignal(int n, std::uint32_t seed, float level = 0.
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
   std::vector<float> v(static_cast<std::size_t>(n));
-  const double w1 = 2.0 * M_PI * 97.0 / rate, w2 = 2.0 * M_PI * 1234.5 / rate,
-               w3 = 2.0 * M_PI * 9000.0 / rate;
+  const double w1 = 2.0 * std::numbers::pi * 97.0 / rate,
+               w2 = 2.0 * std::numbers::pi * 1234.5 / rate,
+               w3 = 2.0 * std::numbers::pi * 9000.0 / rate;
   for (int i = 0; i < n; ++i) {
     const double s = 0.45 * std::sin(w1 * i) + 0.25 * std::sin(w2 * i) + 0.1 * std::sin(w3 * i) +
                      0.2 * noise(rng);

@@ -1,0 +1,54 @@
+#include "dsp/section_pair.h"
+
+namespace qx {
+
+void RunSectionPair(float* l, float* r, int n, const SectionRef& p, const SectionRef& q) {
+  if (n <= 0) return;
+  if (l == r) {
+    // One buffer: the two sections one after the other.
+    RunSection(l, n, p.b0, p.b1, p.b2, p.a1, p.a2, *p.x1, *p.x2, *p.y1, *p.y2);
+    RunSection(r, n, q.b0, q.b1, q.b2, q.a1, q.a2, *q.x1, *q.x2, *q.y1, *q.y2);
+    return;
+  }
+  const float pb0 = p.b0, pb1 = p.b1, pb2 = p.b2, pa1 = p.a1, pa2 = p.a2;
+  const float qb0 = q.b0, qb1 = q.b1, qb2 = q.b2, qa1 = q.a1, qa2 = q.a2;
+  float px1 = *p.x1, px2 = *p.x2, py1 = *p.y1, py2 = *p.y2;
+  float qx1 = *q.x1, qx2 = *q.x2, qy1 = *q.y1, qy2 = *q.y2;
+  for (int i = 0; i < n; ++i) {
+    const float xl = l[i];
+    const float xr = r[i];
+    const float yl = (((pb0 * xl + pb1 * px1) + pb2 * px2) - pa1 * py1) - pa2 * py2;
+    const float yr = (((qb0 * xr + qb1 * qx1) + qb2 * qx2) - qa1 * qy1) - qa2 * qy2;
+    l[i] = yl;
+    r[i] = yr;
+    px2 = px1;
+    px1 = xl;
+    py2 = py1;
+    py1 = yl;
+    qx2 = qx1;
+    qx1 = xr;
+    qy2 = qy1;
+    qy1 = yr;
+  }
+  *p.x1 = px1;
+  *p.x2 = px2;
+  *p.y1 = py1;
+  *p.y2 = py2;
+  *q.x1 = qx1;
+  *q.x2 = qx2;
+  *q.y1 = qy1;
+  *q.y2 = qy2;
+}
+
+void RunEqBankPair(EqBank& bankL, float* l, EqBank& bankR, float* r, int n) {
+  if (bankL.enabled && bankR.enabled && bankL.sectionCount == bankR.sectionCount && l != r) {
+    for (int s = 0; s < bankL.sectionCount; ++s) {
+      RunSectionPair(l, r, n, SectionOf(bankL, s), SectionOf(bankR, s));
+    }
+    return;
+  }
+  bankL.Process(l, n);
+  bankR.Process(r, n);
+}
+
+}  // namespace qx
