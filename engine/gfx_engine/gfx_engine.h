@@ -125,6 +125,7 @@ class GfxEngine {
   std::int32_t sampleRate() const { return sampleRate_; }
   std::int32_t channels() const { return channels_; }
   const ModuleWords& words() const { return w_; }
+  const SpeakerLayout& speakers() const { return w_.speakers; }
   const FourBandSettings& fourBandSettings() const { return fourBand_; }
   const ImpulseResponseSet& impulseResponses() const { return responses_; }
 
