@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/block_builder.h"
+#include "engine/gfx_engine/gfx_engine.h"
 #include "engine/lfx_engine/lfx_engine.h"
 #include "engine/parameters/module_id.h"
 
@@ -22,6 +23,13 @@ std::unique_ptr<LfxEngine> MakeEngine<LfxEngine>() {
   return std::make_unique<LfxEngine>(2, 2, 3, 3, 48000);
 }
 
+template <>
+std::unique_ptr<GfxEngine> MakeEngine<GfxEngine>() {
+  auto e = std::make_unique<GfxEngine>();
+  e->InitStream(2, 2, 3, 3, 48000);
+  return e;
+}
+
 template <class E>
 class ParserTest : public ::testing::Test {
  protected:
@@ -29,7 +37,7 @@ class ParserTest : public ::testing::Test {
   std::unique_ptr<E> e = MakeEngine<E>();
 };
 
-using Engines = ::testing::Types<LfxEngine>;
+using Engines = ::testing::Types<LfxEngine, GfxEngine>;
 TYPED_TEST_SUITE(ParserTest, Engines);
 
 TYPED_TEST(ParserTest, HeaderRulesGiveTheirResultsAndChangeOnlyTheMode) {
@@ -138,6 +146,53 @@ TEST(LfxParser, RearFillRequestsCountOnlyInModeZero) {
   e.LoadDSPParams(m1b.size(), m1b.data());
   EXPECT_EQ(e.agcEnable(), 1);
   EXPECT_EQ(e.keepRear(), 0);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(GfxParser, EnableRequestsAreWrittenBeforeTheSetterAndModeChangesClearThem) {
+  GfxEngine e;
+  e.InitStream(2, 2, 0, 0, 48000);
+  test::BlockBuilder b;
+  b.Add(ModuleEcho, 1, {});
+  b.Add(ModuleMainEq, 1, {test::F(4, 6.0f)});  // only band 0's gain: one section
+  b.Add(ModuleMainEq, 2, {test::F(10, -3.0f)});  // request 2 keeps the word; band 2 only
+  b.Add(ModuleBalance, 1, {});                 // no enable word: the request is ignored
+  e.LoadDSPParams(b.size(), b.data());
+  EXPECT_EQ(e.enableWord(ModuleEcho), 1);
+  EXPECT_EQ(e.enableWord(ModuleMainEq), 1);
+  EXPECT_EQ(e.enableWord(ModuleBalance), 0);
+  EXPECT_EQ(e.stages().mainEq[0].sectionCount, 1);
+  EXPECT_EQ(e.stages().mainEq[1].sectionCount, 1);
+  EXPECT_EQ(e.words().mainEq.gainDb[2], -3.0f);
+
+  test::BlockBuilder mode1(1);
+  e.LoadDSPParams(mode1.size(), mode1.data());
+  EXPECT_EQ(e.enableWord(ModuleEcho), 0);
+  EXPECT_EQ(e.enableWord(ModuleMainEq), 0);
+  EXPECT_EQ(e.words().mainEq.gainDb[2], -3.0f);  // module words stay
+}
+
+TEST(GfxParser, BothParsersEndTheSameBlockAtTheSameIndex) {
+  test::BlockBuilder b;
+  b.Add(ModuleConfig, 2, {test::I(0, 6), test::I(1, 1)});
+  b.AddPath(1, u"/no/such/file.ir");        // 17 units padded to 36 bytes
+  b.Raw({ModulePostEq, 0, 0x80000000u});  // variable length: 3 + (36 + 4) / 4 words
+  b.words().resize(b.size() + 10);
+  b.Add(ModuleAgcBoost, 1, {test::F(0, 10.0f), test::I(9, 1)});
+  b.Add(40000, 1, {test::I(3, 1)});
+  GfxEngine g;
+  g.InitStream(2, 2, 0, 0, 48000);
+  LfxEngine l(2, 2, 0, 0, 48000);
+  const std::uint32_t rg = g.LoadDSPParams(b.size(), b.data());
+  EXPECT_EQ(rg, l.LoadDSPParams(b.size(), b.data()));
+  EXPECT_EQ(rg, b.size() + 3);
+  EXPECT_EQ(g.enableWord(ModuleAgcBoost), 1);
+  EXPECT_EQ(l.agcEnable(), 1);
 }
 
 }  // namespace

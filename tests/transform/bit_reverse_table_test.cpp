@@ -38,18 +38,18 @@ std::ptrdiff_t Bytes(const void* from, const void* to) {
 
 struct BitReverseVariant {
   const char* name;
-  std::int32_t* (*plain)(int, std::int32_t*);  // null: the variant holds no plain table
+  std::int32_t* (*plain)(int, std::int32_t*);  // VariantAvx shares the baseline body
   std::int32_t* (*blocked)(int, int, std::int32_t*);
   std::int32_t* (*swapList)(int, std::int32_t*);
   int slot;
 };
 
 const BitReverseVariant kVariants[] = {
-    {"Sse2", BuildBitReverseTable, BuildBlockedBitReverseTable, BuildBitReverseSwapList,
-     kSlotSse2},
+    {"Sse2", BuildBitReverseTable, BuildBlockedBitReverseTable, BuildBitReverseSwapList, kSlotSse2},
     {"Sse2InOrder", BuildBitReverseTableV3, BuildBlockedBitReverseTableV3,
      BuildBitReverseSwapListV3, kSlotSse2InOrder},
-    {"Avx", nullptr, BuildBlockedBitReverseTableV5, BuildBitReverseSwapListV5, kSlotAvx},
+    {"Avx", BuildBitReverseTable, BuildBlockedBitReverseTableV5, BuildBitReverseSwapListV5,
+     kSlotAvx},
     {"AvxFma", BuildBitReverseTableV6, BuildBlockedBitReverseTableV6, BuildBitReverseSwapListV6,
      kSlotAvxFma},
 };
@@ -62,7 +62,6 @@ class BitReverseTables : public ::testing::TestWithParam<BitReverseVariant> {
 };
 
 TEST_P(BitReverseTables, PlainTableHoldsDoubledReversedIndicesAndAnEndMark) {
-  if (!GetParam().plain) GTEST_SKIP();
   for (int c = 2; c <= 19; ++c) {
     const std::int64_t m = std::int64_t{1} << (c - 2);
     Area a(m + 1);
@@ -171,9 +170,9 @@ TEST(BitReverseTable, SmallOrdersAtTheSpecPosition) {
   auto* out = reinterpret_cast<std::int32_t*>(block + 136);
   std::int32_t* end = BuildBitReverseTable(6, out);
   EXPECT_EQ(Bytes(block, end), 256);
-  EXPECT_EQ(std::vector<std::int32_t>(out, out + 17),
-            (std::vector<std::int32_t>{0, 16, 8, 24, 4, 20, 12, 28, 2, 18, 10, 26, 6, 22, 14, 30,
-                                       0}));
+  EXPECT_EQ(
+      std::vector<std::int32_t>(out, out + 17),
+      (std::vector<std::int32_t>{0, 16, 8, 24, 4, 20, 12, 28, 2, 18, 10, 26, 6, 22, 14, 30, 0}));
 }
 
 }  // namespace

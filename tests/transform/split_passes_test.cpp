@@ -61,8 +61,7 @@ struct Case {
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  return "Order" + std::to_string(info.param.order) + "Offset" +
-         std::to_string(info.param.offset);
+  return "Order" + std::to_string(info.param.order) + "Offset" + std::to_string(info.param.offset);
 }
 
 class SplitPasses : public ::testing::TestWithParam<Case> {};
@@ -146,6 +145,31 @@ INSTANTIATE_TEST_SUITE_P(Orders, SplitPasses,
                                            Case{7, 3}, Case{10, 0}, Case{13, 2}, Case{18, 0},
                                            Case{19, 0}, Case{19, 1}, Case{20, 2}),
                          CaseName);
+
+TEST(SplitPassesAlignment, OffsetDataGivesTheAlignedResultBitForBit) {
+  // The aligned and the half-move paths of both forms (orders 9 and 19).
+  for (int order : {9, 19}) {
+    const std::size_t n = std::size_t{1} << order;
+    const int h = static_cast<int>(n / 2);
+    const SplitTables tables(order);
+    const std::vector<double> x = RandomSignal(n, 5);
+    std::vector<std::vector<float>> forward;
+    std::vector<std::vector<float>> inverse;
+    for (std::size_t offset : {0, 1, 2, 3}) {
+      GuardedBuffer a(n, offset);
+      for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<float>(x[i]);
+      GuardedBuffer b(n, (offset + 1) % 4);
+      RealInversePrePass(a.data(), b.data(), h, -1, tables.inverse);
+      RealForwardPostPass(a.data(), h, 1, tables.forward);
+      forward.emplace_back(a.data(), a.data() + n);
+      inverse.emplace_back(b.data() + 2, b.data() + n);
+    }
+    for (std::size_t i = 1; i < forward.size(); ++i) {
+      EXPECT_EQ(std::memcmp(forward[i].data(), forward[0].data(), 4 * n), 0) << order;
+      EXPECT_EQ(std::memcmp(inverse[i].data(), inverse[0].data(), 4 * (n - 2)), 0) << order;
+    }
+  }
+}
 
 TEST(SplitPassesMiddleBin, OneLevelFormConjugatesItExactly) {
   const SplitTables tables(6);

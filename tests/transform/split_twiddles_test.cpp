@@ -140,8 +140,8 @@ TEST_P(SplitTwiddles, TwoLevelTableIsFineGroupsThenCoarsePairsInBothDirections) 
     EXPECT_EQ(coarse[0], 1.0f);
     EXPECT_EQ(Bits(coarse[1]), 0u);
     for (std::ptrdiff_t m = 0; m < n / 4096; ++m) {
-      const double t = 2 * std::numbers::pi * static_cast<double>(1024 * m) /
-                       static_cast<double>(n);
+      const double t =
+          2 * std::numbers::pi * static_cast<double>(1024 * m) / static_cast<double>(n);
       worst = std::max(worst, std::abs(coarse[2 * m] - std::cos(t)));
       worst = std::max(worst, std::abs(coarse[2 * m + 1] + std::sin(t)));
     }

@@ -173,8 +173,8 @@ TEST(StageTwiddles16, FirstGroupIsExactTableValues) {
   // Span-16 stage of c = 4: k = 0 ... 3 of w^1, read from the order-10 table with stride 64.
   const Built b = Build(kStageVariants[0], 4, kSineTable1024, 10);
   const float* s = kSineTable1024;
-  const float want[8] = {1.0f, s[192], s[128], s[64], 0.0f, 0.0f - s[64], 0.0f - s[128],
-                         0.0f - s[192]};
+  const float want[8] = {1.0f, s[192],       s[128],        s[64],
+                         0.0f, 0.0f - s[64], 0.0f - s[128], 0.0f - s[192]};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(Bits(b.out[i]), Bits(want[i])) << i;
   EXPECT_EQ(b.end, b.out + 32);
 }

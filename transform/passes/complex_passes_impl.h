@@ -303,6 +303,28 @@ struct ComplexPass {
     }
   }
 
+  // The mid-size first stage alone, for sizes whose src is too large for L1: it takes m,
+  // m + n/32, m + n/16 and m + 3n/32 together, whose bases are b, b + 4, b + 2 and b + 6, so
+  // each leg reads one whole 64-byte line at once instead of a quarter of it four times.
+  template <bool kSrcAligned>
+  static void FirstStageReversedByLines(const float* src, float* w, std::size_t n,
+                                        const std::int32_t* bitReverse) {
+    constexpr std::size_t kOffset[4] = {0, 4, 2, 6};
+    const std::size_t quarter = n / 2;  // n/4 complex values, in floats
+    const std::size_t step = n / 32;
+    float* w1 = w + n;  // group n/8
+    for (std::size_t m = 0; m < step; ++m) {
+      // T(0) is not read: the first base is 0.
+      const std::size_t base = m == 0 ? 0 : static_cast<std::size_t>(bitReverse[2 * m]);
+      for (std::size_t t = 0; t < 4; ++t) {
+        C g0, g1;
+        ReversedPair<kSrcAligned>(src + 2 * (base + kOffset[t]), quarter, g0, g1);
+        StoreGroup(w + 8 * (m + t * step), g0);
+        StoreGroup(w1 + 8 * (m + t * step), g1);
+      }
+    }
+  }
+
   // The first stage on bit-reversed data (consecutive values), in place when w is data, and
   // the second stage when it is a middle stage of span 16 or 32.
   template <int kSecond>
@@ -398,30 +420,60 @@ struct ComplexPass {
   }
 
   // The stages from `from` on (1 or 2), by the variant's plan, on w; the last writes out.
+  // The leading middle stages whose spans fit Traits::kBlockSpan run block by block, so each
+  // block stays in L1 through all of them; the rest run over the whole array.
   static void LaterStages(float* w, float* out, int c, int from, const float* tw,
                           bool interleaved) {
     const std::size_t n = std::size_t{1} << c;
     const auto& plan = Traits::kPlans[c];
+    const int last = plan.stageCount - 1;
     std::size_t s = 4;
-    for (int stage = 1; stage < plan.stageCount; ++stage) {
-      const int radix = plan.radix[stage];
-      if (stage >= from) {
-        if (stage == plan.stageCount - 1) {
+    int stage = 1;
+    for (; stage < from; ++stage) {
+      tw += 2 * static_cast<std::size_t>(plan.radix[stage] - 1) * s;
+      s *= static_cast<std::size_t>(plan.radix[stage]);
+    }
+    // Middle stages [stage, blockedEnd) have spans of at most kBlockSpan.
+    int blockedEnd = stage;
+    std::size_t blockSpan = s;
+    while (blockedEnd < last &&
+           blockSpan * static_cast<std::size_t>(plan.radix[blockedEnd]) <= Traits::kBlockSpan) {
+      blockSpan *= static_cast<std::size_t>(plan.radix[blockedEnd]);
+      ++blockedEnd;
+    }
+    if (blockedEnd - stage >= 2 && blockSpan < n) {
+      for (std::size_t block = 0; block < n; block += blockSpan) {
+        const float* t = tw;
+        std::size_t sb = s;
+        for (int st = stage; st < blockedEnd; ++st) {
+          const int radix = plan.radix[st];
           if (radix == 8) {
-            LastStageTo<8>(w, out, n, tw, interleaved);
+            MiddleStage<8>(w + 2 * block, blockSpan, sb, t);
           } else {
-            LastStageTo<4>(w, out, n, tw, interleaved);
+            MiddleStage<4>(w + 2 * block, blockSpan, sb, t);
           }
-          return;
-        }
-        if (radix == 8) {
-          MiddleStage<8>(w, n, s, tw);
-        } else {
-          MiddleStage<4>(w, n, s, tw);
+          t += 2 * static_cast<std::size_t>(radix - 1) * sb;
+          sb *= static_cast<std::size_t>(radix);
         }
       }
-      tw += 2 * static_cast<std::size_t>(radix - 1) * s;
-      s *= static_cast<std::size_t>(radix);
+      for (; stage < blockedEnd; ++stage) {
+        tw += 2 * static_cast<std::size_t>(plan.radix[stage] - 1) * s;
+        s *= static_cast<std::size_t>(plan.radix[stage]);
+      }
+    }
+    for (; stage < last; ++stage) {
+      if (plan.radix[stage] == 8) {
+        MiddleStage<8>(w, n, s, tw);
+      } else {
+        MiddleStage<4>(w, n, s, tw);
+      }
+      tw += 2 * static_cast<std::size_t>(plan.radix[stage] - 1) * s;
+      s *= static_cast<std::size_t>(plan.radix[stage]);
+    }
+    if (plan.radix[last] == 8) {
+      LastStageTo<8>(w, out, n, tw, interleaved);
+    } else {
+      LastStageTo<4>(w, out, n, tw, interleaved);
     }
   }
 
@@ -510,8 +562,17 @@ struct ComplexPass {
     }
     float* w = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
     const int c = Log2(n);
-    const int second = FusedSecond(c);
     const bool srcAligned = Aligned16(src);
+    if (n >= Traits::kWholeLineFirstStageFrom) {
+      if (srcAligned) {
+        FirstStageReversedByLines<true>(src, w, n, bitReverse);
+      } else {
+        FirstStageReversedByLines<false>(src, w, n, bitReverse);
+      }
+      LaterStages(w, dst, c, 1, tw, true);
+      return;
+    }
+    const int second = FusedSecond(c);
     if (second == 4) {
       if (srcAligned) {
         FirstStagesReversed<true, 4>(src, w, n, bitReverse, tw);

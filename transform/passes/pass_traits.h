@@ -2,6 +2,7 @@
 // stage plan (taken from the table traits, so builder and passes cannot disagree).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "transform/simd128.h"
@@ -20,6 +21,14 @@ struct PassTraits<VariantSse2> {
 
   // sqrt(1/2) of the radix-8 butterflies, rounded up (the kernels use 0x3f3504f3).
   static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f4u;
+
+  // From this many complex points on, the mid-size first stage reads src by whole cache lines
+  // and runs alone; below it, the second stage runs right behind it (measured on Zen 5).
+  static constexpr std::size_t kWholeLineFirstStageFrom = 8192;
+
+  // Leading middle stages whose spans fit this many points run block by block (a block and
+  // its twiddles stay in L1 through them).
+  static constexpr std::size_t kBlockSpan = 2048;
 
   // Stage plans by complex order, shared with the variant's stage-twiddle builder.
   static constexpr const auto& kPlans = TableTraits<VariantSse2>::kPlans;

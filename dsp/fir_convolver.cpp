@@ -1,0 +1,142 @@
+#include "dsp/fir_convolver.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "transform/transform.h"
+
+namespace qx {
+
+namespace {
+
+// Above this the response needs a transform longer than any spec offers.
+constexpr int kMaxTaps = 1 << 28;
+
+}  // namespace
+
+FirConvolver::~FirConvolver() { Release(); }
+
+void FirConvolver::Release() {
+  taps.reset();
+  if (filterSpec != nullptr) ReleaseRealSpec(filterSpec);
+  if (blockSpec != nullptr) ReleaseRealSpec(blockSpec);
+  if (filterSpectrum != nullptr) FreeAligned(filterSpectrum);
+  if (work != nullptr) FreeAligned(work);
+  if (transformWork != nullptr) FreeAligned(transformWork);
+  overlap.reset();
+  filterSpec = blockSpec = nullptr;
+  filterSpectrum = work = transformWork = nullptr;
+  irLength = 0;
+  irRate = 0.0;
+  order = -1;
+  fftLength = 0;
+}
+
+void FirConvolver::ClearOverlap() {
+  if (overlap) std::memset(overlap.get(), 0, static_cast<std::size_t>(fftLength / 2) * 4);
+}
+
+void FirConvolver::SetImpulseResponse(const double* newTaps, int count, double rate) {
+  Release();
+  if (count < 1 || count > kMaxTaps || newTaps == nullptr) return;
+  // A tap that is not finite would turn every output sample into NaN: refuse the response.
+  auto held = std::make_unique<float[]>(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    held[i] = static_cast<float>(newTaps[i]);
+    if (!std::isfinite(held[i])) return;
+  }
+  const int newOrder =
+      static_cast<int>(std::ceil(std::log(static_cast<double>(count)) / std::log(2.0))) + 1;
+  if (newOrder > kMaxRealOrder) return;
+
+  irLength = count;
+  taps = std::move(held);
+  irRate = rate;
+  order = newOrder;
+  fftLength = 1 << order;
+  filterSpectrum = AllocFloats(fftLength);
+  work = AllocFloats(fftLength);
+  const TransformStatus filterStatus = CreateRealSpec(&filterSpec, order, ScaleInverseByN, 2);
+  const TransformStatus blockStatus = CreateRealSpec(&blockSpec, order, ScaleInverseByN, 1);
+  if (filterSpectrum == nullptr || work == nullptr || filterStatus != StatusOk ||
+      blockStatus != StatusOk) {
+    Release();
+    return;
+  }
+  // One work buffer for every transform of this response, so no call allocates one.
+  const int workBytes =
+      blockSpec->workBytes > filterSpec->workBytes ? blockSpec->workBytes : filterSpec->workBytes;
+  if (workBytes > 0) {
+    transformWork = AllocFloats((workBytes + 3) / 4);
+    if (transformWork == nullptr) {
+      Release();
+      return;
+    }
+  }
+  overlap = std::make_unique<float[]>(static_cast<std::size_t>(fftLength / 2));
+
+  std::memcpy(filterSpectrum, taps.get(), static_cast<std::size_t>(count) * 4);
+  std::memset(filterSpectrum + count, 0, static_cast<std::size_t>(fftLength - count) * 4);
+  if (ForwardRealInPlace(filterSpectrum, filterSpec, transformWork) != StatusOk) {
+    Release();
+    return;
+  }
+  ClearOverlap();
+}
+
+void FirConvolver::Resample(double newRate) {
+  if (!taps || !std::isfinite(newRate) || !(newRate > 0.0)) return;
+  const double ratio = newRate / irRate;
+  if (ratio == 1.0 || !std::isfinite(ratio) || !(ratio > 0.0)) return;
+  const double wanted = std::ceil(static_cast<double>(irLength) * ratio);
+  if (wanted > static_cast<double>(kMaxTaps)) {
+    Release();  // the reload could only fail
+    return;
+  }
+  const int m = static_cast<int>(wanted);
+  const double r = 1.0 / ratio;
+  constexpr double kInv511 = 0.0019569471624266144;
+  constexpr double kTwoPi = 6.283185307179586;
+  const double halfRate = irRate * 0.5;
+  const double invRate = 1.0 / irRate;
+  const double c = (halfRate * 2.0) / irRate;
+  std::vector<double> resampled(static_cast<std::size_t>(m));
+  for (int g = 0; g < m; ++g) {
+    const double h = static_cast<double>(g) * r;
+    double sum = 0.0;
+    for (int j = -255; j <= 254; ++j) {
+      const double i = std::floor(static_cast<double>(j) + h);
+      const double o = i - h;
+      const double w = 0.5 - (0.5 * std::cos(((o * kInv511) + 0.5) * kTwoPi));
+      const double u = ((o * kTwoPi) * halfRate) * invRate;
+      const double v = u == 0.0 ? 1.0 : std::sin(u) / u;
+      if (i >= 0.0 && i < static_cast<double>(irLength)) {
+        sum = sum + (static_cast<double>(taps[static_cast<std::size_t>(i)]) * ((w * c) * v));
+      }
+    }
+    resampled[static_cast<std::size_t>(g)] = sum * r;
+  }
+  Release();
+  SetImpulseResponse(resampled.data(), m, newRate);
+}
+
+void FirConvolver::Process(const float* in, float* out, int count) {
+  if (!taps || count <= 0 || in == nullptr || out == nullptr) return;
+  const int half = fftLength / 2;
+  float* ov = overlap.get();
+  for (int p = 0; p < count; p += half) {
+    const int mlen = count - p < half ? count - p : half;
+    std::memcpy(work, in + p, static_cast<std::size_t>(mlen) * 4);
+    std::memset(work + mlen, 0, static_cast<std::size_t>(fftLength - mlen) * 4);
+    // Valid specs and buffers of their size: these cannot fail.
+    ForwardRealInPlace(work, blockSpec, transformWork);
+    MultiplyPackedSpectrum(filterSpectrum, work, fftLength);
+    InverseRealInPlace(work, blockSpec, transformWork);
+    for (int i = 0; i < mlen; ++i) out[p + i] = ov[i] + work[i];
+    for (int i = mlen; i < half; ++i) ov[i - mlen] = work[i] + ov[i];
+    for (int i = half; i < half + mlen; ++i) ov[i - mlen] = work[i];
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,88 @@
+// The replaceable global allocator of the host test program (see failing_allocator.h), and
+// the allocation-failure behaviour of the factories and the flat interface.
+#include "failing_allocator.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "engine/gfx_engine/gfx_engine.h"
+#include "host/flat_interface.h"
+#include "host/processors/tz_proc.h"
+#include "qalvex64.h"
+
+namespace {
+std::atomic<std::size_t> gFailSize{0};
+}  // namespace
+
+namespace qx::test {
+void FailAllocationsOfSize(std::size_t size) { gFailSize.store(size); }
+}  // namespace qx::test
+
+void* operator new(std::size_t size) {
+  if (size != 0 && size == gFailSize.load()) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace qx {
+namespace {
+
+TEST(AllocationFailureTest, FactoriesReturnNullInsteadOfThrowing) {
+  {
+    test::ScopedAllocationFailure fail(sizeof(CTZProc));
+    EXPECT_EQ(CreateTZProc(), nullptr);
+  }
+  ITZProc* proc = CreateTZProc();
+  ASSERT_NE(proc, nullptr);
+  proc->InitGFXStream(2, 2, 3, 3, 48000);
+  {
+    test::ScopedAllocationFailure fail(sizeof(CTZLFXProc));
+    EXPECT_EQ(proc->CreateLFXProc(2, 2, 3, 3, 48000), nullptr);
+  }
+  ITZLFXProc* lfx = proc->CreateLFXProc(2, 2, 3, 3, 48000);
+  EXPECT_NE(lfx, nullptr);
+  proc->DestroyLFXProc(lfx);
+  proc->Destroy();
+}
+
+TEST(AllocationFailureTest, FlatPairIsPublishedWholeOrNotAtAll) {
+  DllMain(nullptr, kProcessDetach, nullptr);
+  gFlat = FlatState{};
+  {
+    // The downmix engine is made first; the main engine's allocation fails.
+    test::ScopedAllocationFailure fail(sizeof(GfxEngine));
+    tziInitStream(48000, 2, 2);
+    EXPECT_EQ(gFlat.lfxEngine, nullptr);
+    EXPECT_EQ(gFlat.gfxEngine, nullptr);
+    EXPECT_EQ(gFlat.gfxChannels, 0);
+    const std::uint32_t block[] = {0x0A, 0, 0, 0};
+    EXPECT_EQ(tziLoadDSPParams(4, block), 0);
+    EXPECT_EQ(gFlat.lfxEngine, nullptr);
+  }
+  // Later calls neither crash nor see half a pair.
+  float samples[4] = {1, 2, 3, 4};
+  tziEnableDSPEngine(1);
+  tziProcess(samples, 4);
+  tziDownmix(samples, 4);
+  MeterBlock meter{};
+  meter.words[0] = 5.0f;
+  tziGetMeterData(&meter);
+  EXPECT_EQ(meter.words[0], 5.0f);
+  EXPECT_EQ(samples[3], 4.0f);
+  tziInitStream(48000, 2, 2);
+  EXPECT_NE(gFlat.lfxEngine, nullptr);
+  EXPECT_NE(gFlat.gfxEngine, nullptr);
+  DllMain(nullptr, kProcessDetach, nullptr);
+  gFlat = FlatState{};
+}
+
+}  // namespace
+}  // namespace qx
