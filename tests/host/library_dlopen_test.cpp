@@ -43,6 +43,7 @@ class LibraryTest : public ::testing::Test {
   Fn Get(const char* name) {
     return reinterpret_cast<Fn>(dlsym(handle_, name));
   }
+  qx::test::TempRegistryRoot root_;  // metering off unless a test switches it on
   void* handle_ = nullptr;
 };
 
@@ -159,7 +160,6 @@ void Await(int fd) {
 // A processor of the loaded library publishes in a child process; this process reads it
 // through the registry announcement, as a monitor would.
 TEST_F(LibraryTest, MeteringReachesAMonitorInAnotherProcessAndStaleEntriesAreSwept) {
-  qx::test::TempRegistryRoot root;
   {
     qx::RegistryKey hive;
     qx::RegistryKey key;

@@ -10,10 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include "host/metering/metering_block.h"
+#include "platform/registry.h"
+#include "platform/shared_memory.h"
+#include "support/fake_platform.h"
 #include "tools/wav_file.h"
 
 #ifndef QX_HOST_PROGRAM
 #error "QX_HOST_PROGRAM names the built host program"
+#endif
+#ifndef QX_MONITOR_PROGRAM
+#error "QX_MONITOR_PROGRAM names the built monitor program"
 #endif
 #ifndef QX_DEMO_DIR
 #error "QX_DEMO_DIR names the folder of the shipped demo files"
@@ -34,9 +41,9 @@ class HostProgramTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the program with the arguments; returns its exit code, stderr in err_.
-  int Run(const std::string& args) {
+  int Run(const std::string& args, const char* program = QX_HOST_PROGRAM) {
     const fs::path errFile = dir_ / "stderr.txt";
-    const std::string command = std::string(QX_HOST_PROGRAM) + " " + args + " > " +
+    const std::string command = std::string(program) + " " + args + " > " +
                                 (dir_ / "stdout.txt").string() + " 2> " + errFile.string();
     const int status = std::system(command.c_str());
     std::ifstream in(errFile);
@@ -44,6 +51,12 @@ class HostProgramTest : public ::testing::Test {
     text << in.rdbuf();
     err_ = text.str();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Stdout() const {
+    std::ifstream in(dir_ / "stdout.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Demo(const std::string& name) const { return std::string(QX_DEMO_DIR) + "/" + name; }
@@ -121,6 +134,39 @@ TEST_F(HostProgramTest, ErrorsEndWithOneLineAndLeaveAnExistingOutputAlone) {
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
   }
+}
+
+TEST_F(HostProgramTest, MonitorSwitchesMeteringOnAndReadsAnnouncedBlocks) {
+  test::TempRegistryRoot root;  // inherited by the child processes through the environment
+  ASSERT_EQ(Run("enable", QX_MONITOR_PROGRAM), 0) << err_;
+  RegistryKey hive;
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
+  ASSERT_EQ(hive.Open(kMeteringKeyPath, &key), RegStatus::kOk);
+  std::uint32_t enable = 0;
+  ASSERT_EQ(key.GetDword(kEnableMeteringValue, &enable), RegStatus::kOk);
+  EXPECT_EQ(enable, 1u);
+
+  // A processor's announcement with a block holding one publication.
+  const std::u16string guid = u"{0123ABCD-0000-4000-8000-0000000000AA}";
+  const std::u16string name = kMeteringObjectPrefix + guid;
+  auto block = SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
+  ASSERT_TRUE(block);
+  auto* view = static_cast<MeteringBlock*>(block->Map());
+  view->input[0] = {1, 0.5f};
+  view->output[0] = {1, 1.0f};
+  view->load = 0.25;
+  view->ready = 1;
+  RegistryKey instance;
+  ASSERT_EQ(key.Create(u"GFX\\" + guid, &instance), RegStatus::kOk);
+  ASSERT_EQ(instance.SetString(kMeteringObjectNameValue, name), RegStatus::kOk);
+
+  ASSERT_EQ(Run("list", QX_MONITOR_PROGRAM), 0) << err_;
+  EXPECT_NE(Stdout().find("GFX {0123ABCD-0000-4000-8000-0000000000AA}"), std::string::npos) << Stdout();
+  ASSERT_EQ(Run("watch --seconds 0.2 --interval 20", QX_MONITOR_PROGRAM), 0) << err_;
+  EXPECT_NE(Stdout().find("-6.0"), std::string::npos) << Stdout();  // 0.5 is -6.0 dBFS
+  EXPECT_NE(Stdout().find("load 0.2500"), std::string::npos) << Stdout();
+  EXPECT_EQ(view->ready, 0);  // read and handed back
 }
 
 }  // namespace
