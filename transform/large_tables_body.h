@@ -82,7 +82,8 @@ void ColumnTwiddlesBody(int K, const float* sine, int tableOrder, float* out) {
   const int n = T::kSplitOrder[K];
   const int s = K - n;
   const std::int64_t rows = std::int64_t{1} << s;                              // L, the row length
-  const std::int64_t cols = std::int64_t{1} << (T::kColumnBlockOrder[K] - n);  // C
+  const int logCols = T::kColumnBlockOrder[K] - n;
+  const std::int64_t cols = std::int64_t{1} << logCols;  // C
   constexpr int g = T::kColumnGroup;
   float* p = out;
   for (std::int64_t d = 0; d < rows; d += cols) {
@@ -99,7 +100,7 @@ void ColumnTwiddlesBody(int K, const float* sine, int tableOrder, float* out) {
         for (int j = 1; j <= powers; ++j) {
           for (int i = 0; i < g; ++i) {
             const std::int64_t x = x0 + i;
-            const std::int64_t m = d + (x % cols) + rows * (x / cols);
+            const std::int64_t m = d + (x & (cols - 1)) + rows * (x >> logCols);
             const TwiddlePair w = FoldTwiddle(sine, tableOrder, e, j * m);
             p[i] = w.cos;
             p[g + i] = w.negSin;

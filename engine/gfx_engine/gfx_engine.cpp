@@ -141,10 +141,8 @@ void GfxEngine::Reset(std::int32_t full) {
   s_.backSpectral.Reset();
   s_.echo[0].Clear();
   s_.echo[1].Clear();
-#if QX_ENGINE_HAS_FIR
   s_.fir[0].ClearOverlap();
   s_.fir[1].ClearOverlap();
-#endif
   for (LevelControl* agc : {&s_.agcBoost, &s_.agcCut}) {
     agc->gain = 1.0f;
     agc->peak = 0.5f;

@@ -11,6 +11,7 @@
 #include "dsp/delay_line.h"
 #include "dsp/dsp_primitives.h"
 #include "dsp/eq_bank.h"
+#include "dsp/fir_convolver.h"
 #include "dsp/four_band_dynamics.h"
 #include "dsp/gain_rider.h"
 #include "dsp/lookahead_limiter.h"
@@ -25,12 +26,6 @@
 #include "engine/parameters/module_words.h"
 #include "qalvex64.h"
 
-#if __has_include("dsp/fir_convolver.h")
-#include "dsp/fir_convolver.h"
-#define QX_ENGINE_HAS_FIR 1
-#else
-#define QX_ENGINE_HAS_FIR 0
-#endif
 
 namespace qx {
 
@@ -153,9 +148,7 @@ class GfxEngine {
     GeneralBiquad bassShelf[2];
     BassEnhancer bassEnhancer;
     SymmetricBiquad crossover[2];
-#if QX_ENGINE_HAS_FIR
     FirConvolver fir[2];
-#endif
     EqBank postEq[2];
     SymmetricBiquad lowPass[2];
     LevelControl agcBoost, agcCut;

@@ -27,13 +27,11 @@ void GfxEngine::LoadImpulseResponseFile(std::uint32_t areaBytes, const std::uint
   if (!ReadImpulseResponseFile(units.data(), length, fresh.get())) return;
   responses_ = *fresh;
   fileLoaded_ = 1;
-#if QX_ENGINE_HAS_FIR
   const double rate = static_cast<double>(sampleRate_);
   for (int ch = 0; ch < 2; ++ch) {
     s_.fir[ch].SetImpulseResponse(responses_.response[ch], responses_.length1, 44100.0);
     s_.fir[ch].Resample(rate);
   }
-#endif
 }
 
 }  // namespace qx

@@ -123,12 +123,10 @@ void GfxEngine::OutputStage(Block& b) {
       s_.fillFrontHighPass[1].Process(r, n);
     }
   }
-#if QX_ENGINE_HAS_FIR
   if (en(ModuleFir) && fileLoaded_ != 0) {
     s_.fir[0].Process(l, l, n);
     s_.fir[1].Process(r, r, n);
   }
-#endif
   if (en(ModulePostEq)) {
     s_.postEq[0].Process(l, n);
     ScaleVector(l, w_.postEq.bankGain, n);

@@ -96,7 +96,7 @@ void CLevelMetering::Sweep(const RegistryKey& kindKey) {
     std::u16string objectName;
     const RegStatus read = child.GetString(kMeteringObjectNameValue, kMaxObjectNameBytes, &objectName);
     ++index;
-    if (read != RegStatus::kOk) continue;
+    if (read != RegStatus::kOk || !IsMeteringAnnouncement(childName, objectName)) continue;
     SharedMemoryStatus status{};
     auto probe = SharedMemory::Open(objectName, sizeof(MeteringBlock), false, &status);
     if (probe || status != SharedMemoryStatus::kNotFound) continue;  // alive, or cannot tell

@@ -1,6 +1,8 @@
 #include "host/metering/level_metering.h"
 
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,7 +61,8 @@ class LevelMeteringTest : public ::testing::Test {
     }
   }
 
-  // Announces an entry under GFX as a processor would.
+  // Announces an entry under GFX as a processor would (block named after the key).
+  void Announce(const std::string& guid) { Announce(guid, kMeteringObjectPrefix + WidenAscii(guid)); }
   void Announce(const std::string& guid, const std::u16string& objectName) {
     RegistryKey hive;
     RegistryKey key;
@@ -178,25 +181,35 @@ TEST_F(LevelMeteringTest, SweepRemovesDeadEntriesKeepsLiveAndUnreadableOnesAndNe
   SetUpKey(1);
   Meter live(kGfxSubKey);
   const std::string liveGuid = Narrow(live.MeteringObjectName()).substr(15);
-  Announce("{00000000-0000-4000-8000-00000000000A}", u"Global\\Morvane.{dead-a}");
+  Announce("{00000000-0000-4000-8000-00000000000A}");
   Announce("{00000000-0000-4000-8000-00000000000B}", u"");  // no readable name
-  Announce("{00000000-0000-4000-8000-00000000000C}", u"Global\\Morvane.{dead-c}");
+  Announce("{00000000-0000-4000-8000-00000000000C}");
   // A dead entry that cannot be deleted (it has a sub-key): passed over, not found forever.
-  Announce("{00000000-0000-4000-8000-00000000000D}", u"Global\\Morvane.{dead-d}");
+  Announce("{00000000-0000-4000-8000-00000000000D}");
   fs::create_directory(KeyFolder() / "GFX" / "{00000000-0000-4000-8000-00000000000D}" / "Inner");
+  // An entry naming some other program's shared memory: neither probed nor removed.
+  const std::string other = "/qx-unrelated-" + std::to_string(::getpid());
+  const int otherFd = ::shm_open(other.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(otherFd, 0);
+  Announce("{00000000-0000-4000-8000-00000000000E}", WidenAscii(other.substr(1)));
 
   Meter next(kGfxSubKey);
   const std::string nextGuid = Narrow(next.MeteringObjectName()).substr(15);
+  struct stat st{};
+  EXPECT_EQ(::fstatat(AT_FDCWD, ("/dev/shm" + other).c_str(), &st, 0), 0);
+  ::shm_unlink(other.c_str());
+  ::close(otherFd);
   std::vector<std::string> expected = {"{00000000-0000-4000-8000-00000000000B}",
-                                       "{00000000-0000-4000-8000-00000000000D}", liveGuid, nextGuid};
+                                       "{00000000-0000-4000-8000-00000000000D}",
+                                       "{00000000-0000-4000-8000-00000000000E}", liveGuid, nextGuid};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(GfxEntries(), expected);
 }
 
 TEST_F(LevelMeteringTest, SweepGoesOnWhenEveryDeletionFails) {
   SetUpKey(1);
-  Announce("{00000000-0000-4000-8000-00000000000A}", u"Global\\Morvane.{dead-a}");
-  Announce("{00000000-0000-4000-8000-00000000000B}", u"Global\\Morvane.{dead-b}");
+  Announce("{00000000-0000-4000-8000-00000000000A}");
+  Announce("{00000000-0000-4000-8000-00000000000B}");
   RegistryKey::SetDeleteFailure(true);
   {
     Meter meter(kGfxSubKey);  // returns: the sweep passes over what it cannot delete

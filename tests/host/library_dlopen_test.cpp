@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
+#include <vector>
 #include <atomic>
 #include <cstdio>
 #include <set>
@@ -11,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "host/metering/metering_block.h"
+#include "platform/registry.h"
+#include "platform/shared_memory.h"
+#include "platform/wide_string.h"
 #include "qalvex64.h"
+#include "support/fake_platform.h"
 
 #ifndef QX_LIBRARY_PATH
 #error "QX_LIBRARY_PATH names the built libqalvex64.so"
@@ -36,6 +43,7 @@ class LibraryTest : public ::testing::Test {
   Fn Get(const char* name) {
     return reinterpret_cast<Fn>(dlsym(handle_, name));
   }
+  qx::test::TempRegistryRoot root_;  // metering off unless a test switches it on
   void* handle_ = nullptr;
 };
 
@@ -117,6 +125,112 @@ TEST_F(LibraryTest, FlatInterfaceRunsInPlace) {
   meter(&block);
   EXPECT_EQ(block.words[0], 0.0f);
   EXPECT_EQ(performance(), 0);
+}
+
+// Entries under ...\LevelMetering\<kind>: GUID key name -> announced block name.
+std::vector<std::pair<std::u16string, std::u16string>> Announced(const char16_t* kind) {
+  std::vector<std::pair<std::u16string, std::u16string>> found;
+  qx::RegistryKey hive;
+  qx::RegistryKey kindKey;
+  if (qx::RegistryKey::OpenLocalMachine(&hive) != qx::RegStatus::kOk ||
+      hive.Open(std::u16string(qx::kMeteringKeyPath) + u"\\" + kind, &kindKey) != qx::RegStatus::kOk) {
+    return found;
+  }
+  std::u16string child;
+  for (std::uint32_t i = 0; kindKey.EnumKey(i, &child) == qx::RegStatus::kOk; ++i) {
+    qx::RegistryKey instance;
+    std::u16string name;
+    if (kindKey.Open(child, &instance) == qx::RegStatus::kOk) {
+      instance.GetString(qx::kMeteringObjectNameValue, 512, &name);
+    }
+    found.emplace_back(child, name);
+  }
+  return found;
+}
+
+void Signal(int fd) {
+  char c = 1;
+  ASSERT_EQ(::write(fd, &c, 1), 1);
+}
+void Await(int fd) {
+  char c = 0;
+  ASSERT_EQ(::read(fd, &c, 1), 1);
+}
+
+// A processor of the loaded library publishes in a child process; this process reads it
+// through the registry announcement, as a monitor would.
+TEST_F(LibraryTest, MeteringReachesAMonitorInAnotherProcessAndStaleEntriesAreSwept) {
+  {
+    qx::RegistryKey hive;
+    qx::RegistryKey key;
+    ASSERT_EQ(qx::RegistryKey::OpenLocalMachine(&hive), qx::RegStatus::kOk);
+    ASSERT_EQ(hive.Create(qx::kMeteringKeyPath, &key), qx::RegStatus::kOk);
+    ASSERT_EQ(key.SetDword(qx::kEnableMeteringValue, 1), qx::RegStatus::kOk);
+  }
+  auto create = Get<CreateTZProcFn>("CreateTZProc");
+  int toParent[2];
+  int toChild[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t owner = ::fork();
+  if (owner == 0) {
+    ITZProc* proc = create();
+    ITZGFXProc* gfx = proc->InitGFXStream(2, 2, 0x3, 0x3, 48000);
+    ITZLFXProc* lfx = proc->CreateLFXProc(2, 2, 0x3, 0x3, 48000);
+    const float in[4] = {0.5f, -0.25f, 0.125f, -0.5f};
+    float out[4];
+    gfx->Process(in, out, 2, true);
+    lfx->Process(in, out, 2, true);
+    Signal(toParent[1]);
+    Await(toChild[0]);  // the monitor has read and cleared the ready word
+    const float louder[4] = {0.75f, 0.0f, 0.0f, 0.0f};
+    gfx->Process(louder, out, 2, true);
+    Signal(toParent[1]);
+    Await(toChild[0]);
+    proc->DestroyLFXProc(lfx);  // its announcement goes
+    Signal(toParent[1]);
+    ::pause();  // killed with its GFX processor alive
+    _exit(0);
+  }
+  Await(toParent[0]);
+  auto gfxEntries = Announced(qx::kGfxSubKey);
+  ASSERT_EQ(gfxEntries.size(), 1u);
+  ASSERT_EQ(Announced(qx::kLfxSubKey).size(), 1u);
+  EXPECT_EQ(gfxEntries[0].second, u"Global\\Morvane." + gfxEntries[0].first);
+  auto block = qx::SharedMemory::Open(gfxEntries[0].second, sizeof(qx::MeteringBlock), true, nullptr);
+  ASSERT_TRUE(block);
+  auto* view = static_cast<qx::MeteringBlock*>(block->Map());
+  ASSERT_NE(view, nullptr);
+  std::atomic_ref<std::int32_t> ready(view->ready);
+  ASSERT_EQ(ready.load(std::memory_order_acquire), 1);
+  EXPECT_EQ(view->input[0].present, 1);
+  EXPECT_EQ(view->input[0].peak, 0.5f);
+  EXPECT_EQ(view->input[1].peak, 0.0f);  // only negative samples
+  EXPECT_EQ(view->output[0].peak, 0.5f);
+  EXPECT_EQ(view->input[2].present, 0);
+  EXPECT_GE(view->load, 0.0);
+  ready.store(0, std::memory_order_release);
+  Signal(toChild[1]);
+  Await(toParent[0]);
+  ASSERT_EQ(ready.load(std::memory_order_acquire), 1);
+  EXPECT_EQ(view->input[0].peak, 0.75f);
+  Signal(toChild[1]);
+  Await(toParent[0]);
+  EXPECT_TRUE(Announced(qx::kLfxSubKey).empty());
+
+  ::kill(owner, SIGKILL);
+  ::waitpid(owner, nullptr, 0);
+  ITZProc* second = create();  // the dead owner's block is still held here: its entry stays
+  EXPECT_EQ(Announced(qx::kGfxSubKey).size(), 2u);
+  block.reset();
+  ITZProc* third = create();  // now nobody holds it: swept
+  const auto after = Announced(qx::kGfxSubKey);
+  EXPECT_EQ(after.size(), 2u);
+  for (const auto& entry : after) EXPECT_NE(entry.first, gfxEntries[0].first);
+  second->Destroy();
+  third->Destroy();
+  EXPECT_TRUE(Announced(qx::kGfxSubKey).empty());
+  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // GUIDs, wide strings, the clocks and the debugger output.
-#include <regex>
 #include <set>
 #include <string>
 
@@ -20,14 +19,24 @@ std::string Narrow(const std::u16string& text) {
   return out;
 }
 
+// "{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}" with upper-case hex digits, Y one of 8, 9, A, B.
+bool IsVersion4Text(const std::string& t) {
+  if (t.size() != 38 || t.front() != '{' || t.back() != '}') return false;
+  for (std::size_t i = 1; i < 37; ++i) {
+    const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+    const bool hex = (t[i] >= '0' && t[i] <= '9') || (t[i] >= 'A' && t[i] <= 'F');
+    if (dash ? t[i] != '-' : !hex) return false;
+  }
+  return t[15] == '4' && (t[20] == '8' || t[20] == '9' || t[20] == 'A' || t[20] == 'B');
+}
+
 TEST(GuidTest, FreshGuidsAreRandomVersion4InBracedUpperCaseText) {
   std::set<std::u16string> seen;
-  const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
   for (int i = 0; i < 64; ++i) {
     Guid guid{};
     ASSERT_TRUE(CreateGuid(&guid));
     const std::u16string text = GuidToString(guid);
-    EXPECT_TRUE(std::regex_match(Narrow(text), form)) << Narrow(text);
+    EXPECT_TRUE(IsVersion4Text(Narrow(text))) << Narrow(text);
     seen.insert(text);
   }
   EXPECT_EQ(seen.size(), 64u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "transform/aligned_memory.h"
+#include "transform/driver_traits.h"
 
 namespace qx {
 namespace {
@@ -50,7 +51,10 @@ TEST_F(SpecAllocator, CreateChecksOutOrderAndFlagBeforeAllocating) {
   EXPECT_EQ(CreateRealSpecImpl(&spec, 8, 0, 0), StatusBadScaleFlag);
   EXPECT_EQ(CreateRealSpecImpl(&spec, 8, 3, 0), StatusBadScaleFlag);
   // Orders whose transforms this build does not run yet are refused too.
-  EXPECT_EQ(CreateRealSpecImpl(&spec, 18, 2, 0), StatusBadOrder);
+  if (DriverTraits<VariantSse2>::kLastBuiltOrder < kMaxRealOrder) {
+    EXPECT_EQ(CreateRealSpecImpl(&spec, DriverTraits<VariantSse2>::kLastBuiltOrder + 1, 2, 0),
+              StatusBadOrder);
+  }
   EXPECT_EQ(mallocs, 0);
   EXPECT_EQ(spec, nullptr);
 }
@@ -86,7 +90,7 @@ TEST_F(SpecAllocator, ScalingFlagsSetDirectionsAndFactor) {
 // Every table lies inside the block the size query reports, in the documented order, and the
 // work size matches the query's (less its 64 aligning bytes).
 TEST_F(SpecAllocator, TablesLieInsideTheQueriedBlock) {
-  for (int order = 0; order <= 17; ++order) {
+  for (int order = 0; order <= DriverTraits<VariantSse2>::kLastBuiltOrder; ++order) {
     int specBytes, initBytes, workBytes;
     ASSERT_EQ(QueryRealSpecSize(order, 2, 0, &specBytes, &initBytes, &workBytes), StatusOk);
     std::vector<std::uint8_t> init(static_cast<std::size_t>(initBytes) + 1);

@@ -1,0 +1,364 @@
+// Main engine modules: words, conversions and what each stage audibly does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "dsp/dsp_primitives.h"
+#include "dsp/filter_design.h"
+#include "engine/gfx_fixture.h"
+
+namespace qx {
+namespace {
+
+using namespace test;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Gain in dB of a sine of `freq` through the engine's L channel, measured on the last of
+// several blocks of `block` frames.
+double SineGainDb(GfxEngine& e, double freq, int block = 1920, int blocks = 4) {
+  Channels c(block);
+  for (int b = 0; b < blocks; ++b) {
+    c.ch[kL] = Sine(block, freq, 48000.0, 0.25);
+    c.ch[kR] = c.ch[kL];
+    ProcessBlock(e, c);
+  }
+  return 20.0 * std::log10(Rms(c.ch[kL]) / Rms(Sine(block, freq, 48000.0, 0.25)));
+}
+
+bool SameCoefficients(const SymmetricBiquad& a, const SymmetricBiquad& b) {
+  return a.a1 == b.a1 && a.a2 == b.a2 && a.b0 == b.b0 && a.b1 == b.b1;
+}
+
+SymmetricBiquad HighPass(float f, float q) {
+  SymmetricBiquad h{};
+  DesignHighPass(&h, f, q, 48000.0f);
+  return h;
+}
+
+TEST(GfxConfig, SpeakerCodesDecodeIntoPresenceFlags) {
+  // code: centre, LFE, surround, back
+  const int table[][5] = {{2, 0, 0, 0, 0},  {3, 0, 1, 0, 0},  {4, 0, 0, 1, 0},  {5, 1, 0, 0, 0},
+                          {6, 1, 1, 1, 0},  {7, 1, 1, 0, 0},  {8, 1, 1, 1, 1},  {9, 0, 1, 1, 0},
+                          {10, 1, 0, 1, 0}, {11, 0, 0, 1, 1}, {12, 0, 1, 1, 1}, {13, 1, 0, 1, 1}};
+  GfxEngine e;
+  for (const auto& row : table) {
+    BlockBuilder b;
+    b.Add(ModuleConfig, 2, {I(0, static_cast<std::uint32_t>(row[0]))});
+    Load(e, b);
+    const SpeakerLayout& s = e.speakers();
+    EXPECT_EQ(s.code, row[0]);
+    EXPECT_EQ(s.hasCentre, row[1]) << row[0];
+    EXPECT_EQ(s.hasLfe, row[2]) << row[0];
+    EXPECT_EQ(s.hasSurround, row[3]) << row[0];
+    EXPECT_EQ(s.hasBack, row[4]) << row[0];
+  }
+  for (std::uint32_t bad : {14u, 1u, 0xFFFFFFFFu}) {
+    BlockBuilder b;
+    b.Add(ModuleConfig, 2, {I(0, bad)});
+    Load(e, b);
+    EXPECT_EQ(e.speakers().code, 2);
+    EXPECT_EQ(e.speakers().hasCentre + e.speakers().hasLfe + e.speakers().hasSurround +
+                  e.speakers().hasBack,
+              0);
+  }
+}
+
+TEST(GfxConfig, SwitchingOnFromOffResetsOnceAndAgainDoesNothing) {
+  auto e = MakeGfx(2);
+  auto& agc = const_cast<LevelControl&>(e->stages().agcCut);
+  agc.gain = 3.0f;
+  Load(*e, OnWithCode(2));
+  EXPECT_EQ(agc.gain, 1.0f);
+  agc.gain = 3.0f;
+  Load(*e, OnWithCode(2));
+  EXPECT_EQ(agc.gain, 3.0f);
+}
+
+TEST(GfxRouting, DelayTimesFromOutsideAreSanitised) {
+  struct Case {
+    float ms;
+    float stored;
+    int length;
+  };
+  const Case cases[] = {{10.0f, 10.0f, 481}, {kNaN, 0.0f, 2880}, {-5.0f, 0.0f, 2880},
+                        {5000.0f, 1000.0f, 48001}, {std::numeric_limits<float>::infinity(),
+                                                    1000.0f, 48001}};
+  for (const Case& k : cases) {
+    auto e = MakeGfx(2);
+    BlockBuilder b;
+    b.Add(ModuleDelays, 2, {F(0, k.ms)});
+    Load(*e, b);
+    EXPECT_EQ(e->words().delays.front, k.stored) << k.ms;
+    // A 0 ms time at the constructed rate keeps the constructed line.
+    EXPECT_EQ(e->stages().delay[0].length, k.length) << k.ms;
+  }
+}
+
+TEST(GfxRouting, BlendRedesignsBassAndTrebleButNotTheBoostAgc) {
+  auto e = MakeGfx(2);
+  BlockBuilder b;
+  b.Add(ModuleAgcBoost, 1, {F(2, 10.0f), F(7, 0.0f)});
+  Load(*e, b);
+  EXPECT_NEAR(e->stages().agcBoost.maxGain, 2.0811388f, 1e-4f);
+  BlockBuilder blend;
+  blend.Add(ModuleBlend, 2, {F(4, 100.0f)});
+  Load(*e, blend);
+  EXPECT_NEAR(e->stages().agcBoost.maxGain, 2.0811388f, 1e-4f);  // until its next record
+  Load(*e, b);
+  EXPECT_EQ(e->stages().agcBoost.maxGain, DbToGain(10.0f));
+}
+
+TEST(GfxFront, FourBandRecordTakesFlagsThenFlags2Words) {
+  auto e = MakeGfx(2);
+  BlockBuilder b;
+  b.Add(ModuleFourBandDynamics, 1, {F(7, 90.0f), I(32 + 3, 9)});
+  b.Add(ModuleConfig, 2, {I(1, 1)});
+  EXPECT_EQ(Load(*e, b), b.size() + 3);
+  EXPECT_EQ(e->fourBandSettings().wide.threshold, 0.5f * DbToGain(90.0f));
+  EXPECT_EQ(e->fourBandSettings().bandBits, 9);
+  EXPECT_EQ(e->fourBandSettings().compressorBits, 15);
+  EXPECT_EQ(e->fourBandSettings().sampleRate, 48000.0f);
+  EXPECT_EQ(e->stages().fourBand.settings.bandBits, 9);
+  EXPECT_EQ(e->on(), 1);
+}
+
+TEST(GfxFront, EqualisersAndPeakingFiltersMeetTheirResponses) {
+  // The seven-word block: main equaliser band 0 (60 Hz, Q 1) at +6 dB.
+  auto e = MakeGfx(2);
+  Load(*e, OnWithCode(2));
+  const std::uint32_t example[] = {0x0000000A, 0x00010008, 0x00000013, 0x00000000,
+                                   0x00000000, 0x00000001, 0x40C00000};
+  ASSERT_EQ(e->LoadDSPParams(7, example), 10u);
+  EXPECT_EQ(e->stages().mainEq[0].sectionCount, 1);
+  EXPECT_NEAR(SineGainDb(*e, 60.0, 1600, 6), 6.0, 0.05);
+  EXPECT_NEAR(SineGainDb(*e, 2000.0), 0.0, 0.1);
+
+  // Mid peaking of 6 dB through the mid chain (replacing L and R) peaks at 12 dB.
+  auto m = MakeGfx(2);
+  BlockBuilder b = OnWithCode(2, 1);
+  b.Add(ModuleMidChain, 1, {F(0, 0.0f), I(7, 1)});
+  b.Add(ModuleMidPeaking, 1, {F(0, 2000.0f), F(2, 6.0f)});
+  b.Add(ModuleBlend, 2, {F(0, 100.0f)});
+  Load(*m, b);
+  // Input L = R: the mid signal is twice the input.
+  EXPECT_NEAR(SineGainDb(*m, 2000.0), 12.0 + 20.0 * std::log10(2.0), 0.1);
+}
+
+TEST(GfxFront, TrebleShelfOfSixDbAtHalfBlendEqualsThreeDbAtFullBlend) {
+  auto a = MakeGfx(2), b = MakeGfx(2);
+  BlockBuilder ba = OnWithCode(2, 1);
+  ba.Add(ModuleTrebleShelf, 1, {F(0, 3000.0f), F(1, 6.0f)});
+  BlockBuilder bb = OnWithCode(2, 1);
+  bb.Add(ModuleBlend, 2, {F(3, 100.0f)});
+  bb.Add(ModuleTrebleShelf, 1, {F(0, 3000.0f), F(1, 3.0f)});
+  Load(*a, ba);
+  Load(*b, bb);
+  Channels ca = Channels::Noise(1000, 20), cb = ca;
+  ProcessBlock(*a, ca);
+  ProcessBlock(*b, cb);
+  EXPECT_EQ(ca.ch[kL], cb.ch[kL]);
+  EXPECT_NE(ca.ch[kL], Channels::Noise(1000, 20).ch[kL]);
+}
+
+TEST(GfxFront, EchoTapsStartBehindThePreDelay) {
+  auto e = MakeGfx(2);
+  BlockBuilder b = OnWithCode(2, 1);
+  b.Add(ModuleEcho, 1, {});
+  Load(*e, b);
+  Channels c(1024);
+  c.ch[kL][0] = 1.0f;
+  ProcessBlock(*e, c);
+  int first = -1;
+  for (int i = 1; i < c.n && first < 0; ++i) {
+    if (c.ch[kL][i] != 0.0f) first = i;
+  }
+  EXPECT_EQ(c.ch[kL][0], 1.0f);
+  EXPECT_EQ(first, 358);  // 5.08 ms: 243 samples, then the first tap's spacing
+}
+
+TEST(GfxWidening, InjectedSideSignalReplacesThePairAtTheBlend) {
+  auto e = MakeGfx(2);
+  BlockBuilder b = OnWithCode(2, 1);
+  b.Add(ModuleWidening, 1, {I(1, 1), F(3, 0.0f)});
+  Load(*e, b);
+  Channels c = Channels::Constant(64, {0.5f, 0.25f, 0, 0, 0, 0, 0, 0});
+  ProcessBlock(*e, c);
+  EXPECT_EQ(e->stages().wideningInjector.gain, -1.0f);
+  EXPECT_NEAR(c.ch[kL][10], (0.5 - 0.25) / 4, 1e-7);
+  EXPECT_NEAR(c.ch[kR][10], (0.25 - 0.5) / 4, 1e-7);
+}
+
+TEST(GfxWidening, InjectionDelaysAreClampedAndNaNTakesTheUpperEnd) {
+  const float in[] = {0.5f, -1.0f, kNaN, 0.1f};
+  const float want[] = {0.15f, 0.0f, 0.15f, 0.1f};
+  for (int i = 0; i < 4; ++i) {
+    auto e = MakeGfx(8);
+    BlockBuilder b;
+    b.Add(ModuleWidening, 2, {F(5, in[i])});
+    b.Add(ModuleSurroundInjection, 2, {F(2, in[i])});
+    b.Add(ModuleBackInjection, 2, {F(2, in[i])});
+    Load(*e, b);
+    EXPECT_EQ(e->stages().wideningInjector.delayMs, want[i]);
+    EXPECT_EQ(e->stages().surroundInjection.delayMs, want[i]);
+    EXPECT_EQ(e->stages().backInjection.delayMs, want[i]);
+  }
+}
+
+TEST(GfxWidening, PseudoStereoHoldsAndCrossMixFromTheirWords) {
+  struct Case {
+    int rate;
+    float shortMs, longS;
+    std::uint32_t shortHold, longHold;
+  };
+  const Case cases[] = {{44100, 5.0f, 10.0f, 220, 441000},
+                        {48000, 5.0f, 10.0f, 240, 480000},
+                        {48000, kNaN, -3.0f, 0, 0},
+                        {48000, 1e30f, 1e30f, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (const Case& k : cases) {
+    auto e = MakeGfx(2, k.rate);
+    BlockBuilder b;
+    b.Add(ModulePseudoStereo, 2, {F(1, -40.0f), F(3, k.shortMs), F(4, k.longS)});
+    Load(*e, b);
+    EXPECT_EQ(e->words().shortHold, k.shortHold);
+    EXPECT_EQ(e->words().longHold, k.longHold);
+  }
+  auto e = MakeGfx(2);
+  BlockBuilder b;
+  b.Add(ModulePseudoStereo, 2, {F(1, -40.0f)});
+  b.Add(ModulePseudoStereoEqA, 2, {I(1, 0x100)});
+  Load(*e, b);
+  EXPECT_EQ(e->stages().pseudoEqA.enabled, 0x100);
+  EXPECT_EQ(e->words().longHold, 480000u);  // a record without bit 4 keeps 10 s
+}
+
+TEST(GfxWidening, SpectralPathIsForcedOffInModeThreeUntilTheNextRecord) {
+  auto e = MakeGfx(2);
+  BlockBuilder b(3);
+  b.Add(ModuleWideningSpectral, 1, {I(2, 1)});
+  Load(*e, b);
+  EXPECT_EQ(e->stages().wideningSpectral.enabled, 0);
+  BlockBuilder mode0;
+  Load(*e, mode0);
+  EXPECT_EQ(e->stages().wideningSpectral.enabled, 0);
+  BlockBuilder again;
+  again.Add(ModuleWideningSpectral, 1, {});
+  Load(*e, again);
+  EXPECT_EQ(e->stages().wideningSpectral.enabled, 1);
+}
+
+TEST(GfxBass, ReplaceWithoutEnhancerPutsTheLowPassedHalfSumInBothChannels) {
+  auto e = MakeGfx(2);
+  BlockBuilder b = OnWithCode(2, 1);
+  b.Add(ModuleBass, 1, {I(18, 1), F(26, 45.0f)});
+  Load(*e, b);
+  EXPECT_EQ(e->words().bass.subCorner, 90.0f);
+  Channels c(1920);
+  const auto s = Sine(1920, 10.0, 48000.0, 0.4);
+  for (int blk = 0; blk < 3; ++blk) {
+    c.ch[kL] = s;
+    c.ch[kR].assign(1920, 0.0f);
+    ProcessBlock(*e, c);
+  }
+  EXPECT_EQ(c.ch[kL], c.ch[kR]);
+  // 10 Hz lies well inside the 40 Hz low-pass: (L + R) / 2 times the 50 % blend.
+  EXPECT_NEAR(Rms(c.ch[kL]) / Rms(s), 0.25, 0.01);
+}
+
+TEST(GfxChannels, LinkedCentreHighPassEqualsTheUnlinkedOneAtTheCrossover) {
+  auto linked = MakeGfx(6), own = MakeGfx(6);
+  BlockBuilder a = OnWithCode(6, 1);
+  a.Add(ModuleConfig, 2, {I(2, 1)});
+  a.Add(ModuleCrossover, 0, {F(0, 120.0f), F(1, 0.8f)});
+  a.Add(ModuleCentreHighPass, 1, {});
+  a.Add(ModuleLfeDerivation, 2, {I(2, 1)});
+  BlockBuilder b = OnWithCode(6, 1);
+  b.Add(ModuleCentreHighPass, 1, {F(0, 120.0f), F(1, 0.8f)});
+  b.Add(ModuleLfeDerivation, 2, {I(2, 1)});
+  Load(*linked, a);
+  Load(*own, b);
+  Channels ca = Channels::Noise(777, 21), cb = ca;
+  ProcessBlock(*linked, ca);
+  ProcessBlock(*own, cb);
+  EXPECT_EQ(ca.ch[kC], cb.ch[kC]);
+  EXPECT_TRUE(SameCoefficients(linked->stages().surroundHighPass[1], HighPass(120.0f, 0.8f)));
+  EXPECT_TRUE(SameCoefficients(linked->stages().fillBackHighPass[0], HighPass(120.0f, 0.8f)));
+
+  // While linked, a channel record stores its words and designs from the crossover.
+  BlockBuilder s;
+  s.Add(ModuleSurroundHighPass, 2, {F(0, 80.0f)});
+  Load(*linked, s);
+  EXPECT_EQ(linked->words().surroundHighPass.freq, 80.0f);
+  EXPECT_TRUE(SameCoefficients(linked->stages().surroundHighPass[0], HighPass(120.0f, 0.8f)));
+  Load(*own, s);
+  for (const SymmetricBiquad* f :
+       {&own->stages().surroundHighPass[0], &own->stages().surroundHighPass[1],
+        &own->stages().fillSurroundHighPass[0], &own->stages().fillSurroundHighPass[1]}) {
+    EXPECT_TRUE(SameCoefficients(*f, HighPass(80.0f, 1.0f)));
+  }
+}
+
+TEST(GfxChannels, LinkChangesAndLinkedPostRecordsKeepTheChannelBanksBuilt) {
+  auto e = MakeGfx(8);
+  BlockBuilder own;
+  own.Add(ModuleCentreEq, 1, {I(1, 0x7F), F(4, 3.0f), F(7, -3.0f)});
+  Load(*e, own);
+  EXPECT_EQ(e->stages().centreEq.sectionCount, 2);
+  BlockBuilder link;
+  link.Add(ModuleConfig, 2, {I(2, 1)});
+  Load(*e, link);
+  for (const EqBank* bank : {&e->stages().centreEq, &e->stages().surroundEq[0],
+                             &e->stages().backEq[1]}) {
+    EXPECT_EQ(bank->sectionCount, 7);
+    EXPECT_EQ(bank->enabled, e->words().postEq.onWord);
+  }
+  BlockBuilder post;
+  post.Add(ModulePostEq, 1, {I(1, 0x7F), F(10, 6.0f)});  // band 2 only
+  Load(*e, post);
+  const EqBank& c = e->stages().centreEq;
+  ASSERT_EQ(c.sectionCount, 1);
+  EXPECT_EQ(c.enabled, 0x7F);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(c.coef[0][k], e->stages().postEq[0].coef[0][k]);
+  BlockBuilder unlink;
+  unlink.Add(ModuleConfig, 2, {I(2, 0)});
+  Load(*e, unlink);
+  EXPECT_EQ(e->stages().centreEq.sectionCount, 7);
+  EXPECT_EQ(e->stages().centreEq.enabled, 0x7F);
+}
+
+TEST(GfxChannels, CentreExtractionRemovesTheMidFromStereoContent) {
+  auto e = MakeGfx(6);
+  BlockBuilder b = OnWithCode(6, 1);
+  b.Add(ModuleCentreExtraction, 2, {F(0, 0.0f)});
+  b.Add(ModuleCentreSpread, 2, {F(5, -20.0f)});  // a word with no effect
+  Load(*e, b);
+  EXPECT_EQ(e->words().centreSpread.unused, DbToGain(-20.0f));
+  Channels c = Channels::Constant(32, {0.5f, 0.25f, 0, 0, 0, 0, 0, 0});
+  ProcessBlock(*e, c);
+  ASSERT_EQ(e->contentLayout(), 2);
+  EXPECT_NEAR(c.ch[kL][5], 0.125, 1e-7);
+  EXPECT_NEAR(c.ch[kR][5], -0.125, 1e-7);
+  EXPECT_NEAR(c.ch[kC][5], 0.75 * 0.707, 1e-6);
+}
+
+TEST(GfxDynamics, AgcWordsConvertAndTheLimiterRecordKeepsUnsentWords) {
+  auto e = MakeGfx(8);
+  BlockBuilder b;
+  b.Add(ModuleAgcCut, 1, {F(3, 96.33f)});
+  b.Add(ModuleOutputLimiter, 1, {F(3, 80.0f)});
+  Load(*e, b);
+  EXPECT_NEAR(e->stages().agcCut.target, 32765.0f, 1.0f);
+  EXPECT_EQ(e->stages().agcCut.maxGain, 1.0f);
+  LookaheadLimiter ref;
+  ref.Configure(20.5f, 100.7f, 1.0f, 0.5f * DbToGain(80.0f), 48000);
+  for (const LookaheadLimiter& l : e->stages().outputLimiter) {
+    EXPECT_EQ(l.threshold, ref.threshold);
+    EXPECT_EQ(l.attackCoef, ref.attackCoef);
+    EXPECT_EQ(l.releaseCoef, ref.releaseCoef);
+  }
+}
+
+}  // namespace
+}  // namespace qx
