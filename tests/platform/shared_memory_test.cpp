@@ -1,13 +1,12 @@
 #include "platform/shared_memory.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/guid.h"
 
@@ -21,7 +20,7 @@ std::u16string UniqueName() {
 }
 
 bool SystemObjectExists(std::u16string_view name) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(("/dev/shm" + SharedMemory::SystemName(name)).c_str(), &st) == 0;
 }
 
@@ -75,7 +74,7 @@ TEST(SharedMemoryTest, ModeIsOwnerOnlyUnlessGroupAccessIsAsked) {
     const std::u16string name = UniqueName();
     auto block = SharedMemory::Create(name, 144, access, nullptr);
     ASSERT_TRUE(block);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(("/dev/shm" + SharedMemory::SystemName(name)).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(mode));
   }
