@@ -104,6 +104,9 @@ TransformStatus QueryRealSpecSizeBody(int order, int flag, int* specBytes, int* 
 //   static float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out);
 //   static float* BuildForwardSplitTwiddles(int order, const float*, int, float* out);
 //   static float* BuildInverseSplitTwiddles(int order, const float*, int, float* out);
+//   static float* BuildLargeTables(RealSpec*, int c, const float* sine, int tableOrder,
+//                                  std::int32_t* area, const float* sineEnd);
+//                                  (only for variants whose large band is built)
 //   static const float* kSineTable1024;  (the built-in SineTable of order 10)
 //   static void* AllocBytes(int);  static void FreeAligned(void*);
 //   static TransformStatus QueryRealSpecSize(int, int, int, int*, int*, int*);
@@ -161,8 +164,16 @@ TransformStatus InitRealSpecBody(RealSpec** out, int order, int flag, int hint, 
   float* next = nullptr;
   if (InNoCoreTableBand<V>(order)) {
     next = reinterpret_cast<float*>(header + 192);
+  } else if (InLargeBand<V>(order)) {
+    // Reached only by variants whose large-size transforms are built (refused above).
+    if constexpr (DriverTraits<V>::kLastBuiltOrder >= DriverTraits<V>::kFirstLargeOrder) {
+      auto* area = reinterpret_cast<std::int32_t*>(header + kRealSpecHeaderBytes);
+      spec->bitReverseTable = area;
+      const float* sineEnd = sine + ((std::ptrdiff_t{1} << tableOrder) / 4 + 1);
+      next = C::BuildLargeTables(spec, c, sine, tableOrder, area, sineEnd);
+    }
   } else {
-    // The direct band (the large band is refused above until its tables are built).
+    // The direct band.
     auto* bitReverse = reinterpret_cast<std::int32_t*>(header + kRealSpecHeaderBytes);
     spec->bitReverseTable = bitReverse;
     auto* stage = reinterpret_cast<float*>(C::BuildBitReverseTable(c, bitReverse));

@@ -49,8 +49,8 @@ TEST_F(SpecAllocator, CreateChecksOutOrderAndFlagBeforeAllocating) {
   EXPECT_EQ(CreateRealSpecImpl(&spec, 30, 3, 0), StatusBadScaleFlag);
   EXPECT_EQ(CreateRealSpecImpl(&spec, 8, 0, 0), StatusBadScaleFlag);
   EXPECT_EQ(CreateRealSpecImpl(&spec, 8, 3, 0), StatusBadScaleFlag);
-  // Orders whose transforms this build does not run yet are refused too.
-  EXPECT_EQ(CreateRealSpecImpl(&spec, 18, 2, 0), StatusBadOrder);
+  // Order 30 with a valid flag is refused as well.
+  EXPECT_EQ(CreateRealSpecImpl(&spec, 30, 2, 0), StatusBadOrder);
   EXPECT_EQ(mallocs, 0);
   EXPECT_EQ(spec, nullptr);
 }
