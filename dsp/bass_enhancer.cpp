@@ -133,7 +133,7 @@ void BassEnhancer::ProcessPiece(float* a, float* b, int n) {
   alignas(16) float t[kMaxBlockFrames];
   const float m = mixGain;
 
-  // Steps 8 and 9 for one channel: the processed low end s mixed into (or put in place of) out.
+  // The processed low end s mixed into (or put in place of) one channel.
   auto mix = [&](float* s, float* out) {
     if (mixOn) {
       for (int i = 0; i < n; ++i) out[i] = (m * s[i]) + out[i];

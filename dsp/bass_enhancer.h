@@ -58,7 +58,7 @@ struct BassEnhancer {
                  float releaseMs, float maxGain, float minGain, float threshold, float mixGainValue,
                  int modeValue, float rate);
 
-  // In place on both channels; any length.
+  // In place on two distinct buffers; any length.
   void Process(float* a, float* b, int n);
 
   // Silence in all ten filters (the limiters keep their gains).

@@ -40,15 +40,4 @@ void RunSectionPair(float* l, float* r, int n, const SectionRef& p, const Sectio
   *q.y2 = qy2;
 }
 
-void RunEqBankPair(EqBank& bankL, float* l, EqBank& bankR, float* r, int n) {
-  if (bankL.enabled && bankR.enabled && bankL.sectionCount == bankR.sectionCount && l != r) {
-    for (int s = 0; s < bankL.sectionCount; ++s) {
-      RunSectionPair(l, r, n, SectionOf(bankL, s), SectionOf(bankR, s));
-    }
-    return;
-  }
-  bankL.Process(l, n);
-  bankR.Process(r, n);
-}
-
 }  // namespace qx

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "dsp/biquad.h"
-#include "dsp/eq_bank.h"
 
 namespace qx {
 
@@ -23,16 +22,8 @@ inline SectionRef SectionOf(SymmetricBiquad& f) {
 inline SectionRef SectionOf(GeneralBiquad& f) {
   return {f.b0, f.b1, f.b2, f.a1, f.a2, &f.x1, &f.x2, &f.y1, &f.y2};
 }
-inline SectionRef SectionOf(EqBank& bank, int s) {
-  const float* c = bank.coef[s];
-  return {c[0], c[1], c[2], c[3], c[4], &bank.x1[s], &bank.x2[s], &bank.y1[s], &bank.y2[s]};
-}
 
 // p over l and q over r, n samples each, in place (one after the other when l is r).
 void RunSectionPair(float* l, float* r, int n, const SectionRef& p, const SectionRef& q);
-
-// bankL.Process(l, n) and bankR.Process(r, n), side by side when both banks run the same
-// number of sections on two buffers.
-void RunEqBankPair(EqBank& bankL, float* l, EqBank& bankR, float* r, int n);
 
 }  // namespace qx

@@ -104,10 +104,11 @@ void SpectralFilter::Process(float* left, float* right, int n) {
       const int c = std::min(n - done, kMaxBlockFrames);
       float* const l = left + done;
       float* const r = right + done;
-      // The coloured copies: both banks side by side, then the delays.
+      // The coloured copies: banks, then delays.
       std::copy(l, l + c, tl);
       std::copy(r, r + c, tr);
-      RunEqBankPair(eqL, tl, eqR, tr, c);
+      eqL.Process(tl, c);
+      eqR.Process(tr, c);
       if (delayEnabled) {
         delayL.Process(tl, c);
         delayR.Process(tr, c);

@@ -36,7 +36,8 @@ struct SpectralFilter {
   void Configure(int enable, int delayEnable, float delayMs, float gain, float lpfFreq, float lpfQ,
                  float wet, int type, float rate);
 
-  // In place on both channels; any length. A disabled filter still low-passes both channels.
+  // In place on two distinct buffers; any length. A disabled filter still low-passes both
+  // channels.
   void Process(float* left, float* right, int n);
 
   // Silence in the delays, the banks and the low-passes.

@@ -45,7 +45,8 @@ RegistryKey OpenHive() {
   RegistryKey hive;
   if (RegistryKey::OpenLocalMachine(&hive) != RegStatus::kOk) {
     const char* root = std::getenv(kRegistryRootVariable);
-    Die(std::string("no registry at ") + (root != nullptr && *root != '\0' ? root : kDefaultRegistryRoot));
+    Die(std::string("no registry at ") +
+        (root != nullptr && *root != '\0' ? root : kDefaultRegistryRoot));
   }
   return hive;
 }
@@ -80,7 +81,8 @@ std::vector<Announcement> ListAnnouncements() {
       RegistryKey instance;
       std::u16string name;
       if (kindKey.Open(child, &instance) == RegStatus::kOk &&
-          instance.GetString(kMeteringObjectNameValue, 512, &name) == RegStatus::kOk) {
+          instance.GetString(kMeteringObjectNameValue, 512, &name) == RegStatus::kOk &&
+          IsMeteringAnnouncement(child, name)) {
         found.push_back({Narrow(kind), child, name});
       }
     }
@@ -124,8 +126,8 @@ void Watch(double seconds, int intervalMs) {
       }
       const double load = view->load;
       ready.store(0, std::memory_order_release);
-      std::printf("%s %s\n  in  %s\n  out %s\n  load %.4f\n", a.kind.c_str(), Narrow(a.guid).c_str(),
-                  in.c_str(), out.c_str(), load);
+      std::printf("%s %s\n  in  %s\n  out %s\n  load %.4f\n", a.kind.c_str(),
+                  Narrow(a.guid).c_str(), in.c_str(), out.c_str(), load);
       std::fflush(stdout);
       any = true;
     }
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
     SetEnabled(command == "enable", group);
   } else if (command == "list") {
     for (const Announcement& a : ListAnnouncements()) {
-      std::printf("%s %s %s\n", a.kind.c_str(), Narrow(a.guid).c_str(), Narrow(a.objectName).c_str());
+      std::printf("%s %s %s\n", a.kind.c_str(), Narrow(a.guid).c_str(),
+                  Narrow(a.objectName).c_str());
     }
   } else {
     Watch(seconds, intervalMs);

@@ -1,9 +1,12 @@
 #include "tools/wav_file.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace qx::tools {
@@ -23,7 +26,8 @@ bool ReadWav(const std::string& path, Audio* audio, std::string* error) {
   result.sampleRate = info.samplerate;
   result.channels = info.channels;
   result.frames = info.frames;
-  result.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+  result.samples.resize(static_cast<std::size_t>(info.frames) *
+                        static_cast<std::size_t>(info.channels));
   const sf_count_t got = sf_readf_float(file, result.samples.data(), info.frames);
   sf_close(file);
   if (got != info.frames) {
@@ -35,13 +39,25 @@ bool ReadWav(const std::string& path, Audio* audio, std::string* error) {
 }
 
 bool WriteWav(const std::string& path, const Audio& audio, std::string* error) {
-  const std::string temp = path + ".partial-" + std::to_string(::getpid());
+  // A fresh file of our own (never one that someone placed under the name beforehand).
+  std::string temp = path + ".partial-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);  // the mode an ordinary new file would get
   SF_INFO info{};
   info.samplerate = audio.sampleRate;
   info.channels = audio.channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(temp.c_str(), SFM_WRITE, &info);
+  SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
   if (file == nullptr) {
+    ::close(fd);
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
     *error = "cannot write " + path + ": " + sf_strerror(nullptr);
     return false;
   }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace qx {
 
@@ -43,5 +44,23 @@ inline constexpr char16_t kMeteringObjectNameValue[] = u"MeteringObjectName";
 inline constexpr char16_t kMeteringObjectPrefix[] = u"Global\\Morvane.";
 inline constexpr char16_t kGfxSubKey[] = u"GFX";
 inline constexpr char16_t kLfxSubKey[] = u"LFX";
+
+// True when an announcement is one that a processor makes: its key is a braced GUID and its
+// block is named after it. Readers open (and the sweep may remove) only such blocks, so a
+// registry entry cannot point them at another program's shared memory.
+inline bool IsMeteringAnnouncement(std::u16string_view guidKey, std::u16string_view objectName) {
+  if (guidKey.size() != 38 || guidKey.front() != u'{' || guidKey.back() != u'}') return false;
+  for (std::size_t i = 1; i + 1 < guidKey.size(); ++i) {
+    const char16_t c = guidKey[i];
+    const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+    const bool hex =
+        (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    if (dash ? c != u'-' : !hex) return false;
+  }
+  const std::u16string_view prefix(kMeteringObjectPrefix);
+  return objectName.size() == prefix.size() + guidKey.size() &&
+         objectName.substr(0, prefix.size()) == prefix &&
+         objectName.substr(prefix.size()) == guidKey;
+}
 
 }  // namespace qx

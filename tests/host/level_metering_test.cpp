@@ -1,6 +1,9 @@
 #include "host/metering/level_metering.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/guid.h"
 #include "platform/registry.h"
@@ -26,9 +27,9 @@ namespace fs = std::filesystem;
 // Opens the metering operations that the stream processors use.
 class Meter : public CLevelMetering {
  public:
-  using CLevelMetering::CLevelMetering;
   using CLevelMetering::AccumulateInputPeaks;
   using CLevelMetering::AccumulateOutputPeaks;
+  using CLevelMetering::CLevelMetering;
   using CLevelMetering::EndTiming;
   using CLevelMetering::Publish;
   using CLevelMetering::StartTiming;
@@ -42,7 +43,9 @@ std::string Narrow(std::u16string_view text) {
 
 class LevelMeteringTest : public ::testing::Test {
  protected:
-  fs::path KeyFolder() const { return fs::path(root_.Path()) / "Software" / "Morvane" / "LevelMetering"; }
+  fs::path KeyFolder() const {
+    return fs::path(root_.Path()) / "Software" / "Morvane" / "LevelMetering";
+  }
 
   // Creates the LevelMetering key; enable < 0 leaves the switch out.
   void SetUpKey(int enable, int groupAccess = -1) {
@@ -51,7 +54,8 @@ class LevelMeteringTest : public ::testing::Test {
     ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
     ASSERT_EQ(hive.Create(kMeteringKeyPath, &key), RegStatus::kOk);
     if (enable >= 0) {
-      ASSERT_EQ(key.SetDword(kEnableMeteringValue, static_cast<std::uint32_t>(enable)), RegStatus::kOk);
+      ASSERT_EQ(key.SetDword(kEnableMeteringValue, static_cast<std::uint32_t>(enable)),
+                RegStatus::kOk);
     }
     if (groupAccess >= 0) {
       ASSERT_EQ(key.SetDword(kMeteringGroupAccessValue, static_cast<std::uint32_t>(groupAccess)),
@@ -59,7 +63,10 @@ class LevelMeteringTest : public ::testing::Test {
     }
   }
 
-  // Announces an entry under GFX as a processor would.
+  // Announces an entry under GFX as a processor would (block named after the key).
+  void Announce(const std::string& guid) {
+    Announce(guid, kMeteringObjectPrefix + WidenAscii(guid));
+  }
   void Announce(const std::string& guid, const std::u16string& objectName) {
     RegistryKey hive;
     RegistryKey key;
@@ -74,7 +81,8 @@ class LevelMeteringTest : public ::testing::Test {
   std::vector<std::string> GfxEntries() const {
     std::vector<std::string> names;
     if (!fs::exists(KeyFolder() / "GFX")) return names;
-    for (const auto& entry : fs::directory_iterator(KeyFolder() / "GFX")) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(KeyFolder() / "GFX"))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -83,8 +91,13 @@ class LevelMeteringTest : public ::testing::Test {
 };
 
 TEST_F(LevelMeteringTest, SwitchedOffMeteringCreatesNothing) {
-  struct Case { const char* name; bool key; int enable; };
-  for (const Case& c : {Case{"no key", false, -1}, Case{"no value", true, -1}, Case{"value 0", true, 0}}) {
+  struct Case {
+    const char* name;
+    bool key;
+    int enable;
+  };
+  for (const Case& c :
+       {Case{"no key", false, -1}, Case{"no value", true, -1}, Case{"value 0", true, 0}}) {
     SCOPED_TRACE(c.name);
     if (c.key) SetUpKey(c.enable);
     Meter meter(kGfxSubKey);
@@ -110,8 +123,9 @@ TEST_F(LevelMeteringTest, EnabledInstanceAnnouncesAZeroedOwnerOnlyBlockAndRemove
     RegistryKey hive;
     RegistryKey instance;
     ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
-    ASSERT_EQ(hive.Open(std::u16string(kMeteringKeyPath) + u"\\LFX\\" + WidenAscii(guid), &instance),
-              RegStatus::kOk);
+    ASSERT_EQ(
+        hive.Open(std::u16string(kMeteringKeyPath) + u"\\LFX\\" + WidenAscii(guid), &instance),
+        RegStatus::kOk);
     std::u16string announced;
     ASSERT_EQ(instance.GetString(kMeteringObjectNameValue, 512, &announced), RegStatus::kOk);
     EXPECT_EQ(announced, name);
@@ -119,7 +133,7 @@ TEST_F(LevelMeteringTest, EnabledInstanceAnnouncesAZeroedOwnerOnlyBlockAndRemove
     const auto* bytes = reinterpret_cast<const unsigned char*>(meter.MeteringView());
     ASSERT_NE(bytes, nullptr);
     for (std::size_t i = 0; i < sizeof(MeteringBlock); ++i) ASSERT_EQ(bytes[i], 0) << i;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(("/dev/shm" + SharedMemory::SystemName(name)).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 144);
@@ -133,8 +147,9 @@ TEST_F(LevelMeteringTest, EnabledInstanceAnnouncesAZeroedOwnerOnlyBlockAndRemove
 TEST_F(LevelMeteringTest, GroupAccessSettingGrantsTheGroupReadAndWrite) {
   SetUpKey(1, 1);
   Meter meter(kGfxSubKey);
-  struct stat st{};
-  ASSERT_EQ(::stat(("/dev/shm" + SharedMemory::SystemName(meter.MeteringObjectName())).c_str(), &st), 0);
+  struct stat st {};
+  ASSERT_EQ(
+      ::stat(("/dev/shm" + SharedMemory::SystemName(meter.MeteringObjectName())).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
 
@@ -160,7 +175,8 @@ TEST_F(LevelMeteringTest, TakenObjectNameLeavesMeteringOffAndNoAnnouncement) {
   SetUpKey(1);
   ASSERT_TRUE(CreateGuid(&gFixedGuid));
   const std::u16string name = kMeteringObjectPrefix + GuidToString(gFixedGuid);
-  auto squatter = SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
+  auto squatter =
+      SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
   ASSERT_TRUE(squatter);
   static_cast<unsigned char*>(squatter->Map())[0] = 0x5A;
   SetGuidSource(FixedGuid);
@@ -178,25 +194,35 @@ TEST_F(LevelMeteringTest, SweepRemovesDeadEntriesKeepsLiveAndUnreadableOnesAndNe
   SetUpKey(1);
   Meter live(kGfxSubKey);
   const std::string liveGuid = Narrow(live.MeteringObjectName()).substr(15);
-  Announce("{00000000-0000-4000-8000-00000000000A}", u"Global\\Morvane.{dead-a}");
+  Announce("{00000000-0000-4000-8000-00000000000A}");
   Announce("{00000000-0000-4000-8000-00000000000B}", u"");  // no readable name
-  Announce("{00000000-0000-4000-8000-00000000000C}", u"Global\\Morvane.{dead-c}");
+  Announce("{00000000-0000-4000-8000-00000000000C}");
   // A dead entry that cannot be deleted (it has a sub-key): passed over, not found forever.
-  Announce("{00000000-0000-4000-8000-00000000000D}", u"Global\\Morvane.{dead-d}");
+  Announce("{00000000-0000-4000-8000-00000000000D}");
   fs::create_directory(KeyFolder() / "GFX" / "{00000000-0000-4000-8000-00000000000D}" / "Inner");
+  // An entry naming some other program's shared memory: neither probed nor removed.
+  const std::string other = "/qx-unrelated-" + std::to_string(::getpid());
+  const int otherFd = ::shm_open(other.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(otherFd, 0);
+  Announce("{00000000-0000-4000-8000-00000000000E}", WidenAscii(other.substr(1)));
 
   Meter next(kGfxSubKey);
   const std::string nextGuid = Narrow(next.MeteringObjectName()).substr(15);
-  std::vector<std::string> expected = {"{00000000-0000-4000-8000-00000000000B}",
-                                       "{00000000-0000-4000-8000-00000000000D}", liveGuid, nextGuid};
+  struct stat st {};
+  EXPECT_EQ(::fstatat(AT_FDCWD, ("/dev/shm" + other).c_str(), &st, 0), 0);
+  ::shm_unlink(other.c_str());
+  ::close(otherFd);
+  std::vector<std::string> expected = {
+      "{00000000-0000-4000-8000-00000000000B}", "{00000000-0000-4000-8000-00000000000D}",
+      "{00000000-0000-4000-8000-00000000000E}", liveGuid, nextGuid};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(GfxEntries(), expected);
 }
 
 TEST_F(LevelMeteringTest, SweepGoesOnWhenEveryDeletionFails) {
   SetUpKey(1);
-  Announce("{00000000-0000-4000-8000-00000000000A}", u"Global\\Morvane.{dead-a}");
-  Announce("{00000000-0000-4000-8000-00000000000B}", u"Global\\Morvane.{dead-b}");
+  Announce("{00000000-0000-4000-8000-00000000000A}");
+  Announce("{00000000-0000-4000-8000-00000000000B}");
   RegistryKey::SetDeleteFailure(true);
   {
     Meter meter(kGfxSubKey);  // returns: the sweep passes over what it cannot delete
@@ -293,8 +319,9 @@ TEST_F(LevelMeteringTest, SecondProcessReadsTheBlockAndAKilledOwnersEntryIsSwept
   RegistryKey hive;
   RegistryKey instance;
   ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
-  ASSERT_EQ(hive.Open(std::u16string(kMeteringKeyPath) + u"\\GFX\\" + WidenAscii(entries[0]), &instance),
-            RegStatus::kOk);
+  ASSERT_EQ(
+      hive.Open(std::u16string(kMeteringKeyPath) + u"\\GFX\\" + WidenAscii(entries[0]), &instance),
+      RegStatus::kOk);
   std::u16string name;
   ASSERT_EQ(instance.GetString(kMeteringObjectNameValue, 512, &name), RegStatus::kOk);
   auto reader = SharedMemory::Open(name, sizeof(MeteringBlock), true, nullptr);
