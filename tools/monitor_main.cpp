@@ -45,7 +45,8 @@ RegistryKey OpenHive() {
   RegistryKey hive;
   if (RegistryKey::OpenLocalMachine(&hive) != RegStatus::kOk) {
     const char* root = std::getenv(kRegistryRootVariable);
-    Die(std::string("no registry at ") + (root != nullptr && *root != '\0' ? root : kDefaultRegistryRoot));
+    Die(std::string("no registry at ") +
+        (root != nullptr && *root != '\0' ? root : kDefaultRegistryRoot));
   }
   return hive;
 }
@@ -125,8 +126,8 @@ void Watch(double seconds, int intervalMs) {
       }
       const double load = view->load;
       ready.store(0, std::memory_order_release);
-      std::printf("%s %s\n  in  %s\n  out %s\n  load %.4f\n", a.kind.c_str(), Narrow(a.guid).c_str(),
-                  in.c_str(), out.c_str(), load);
+      std::printf("%s %s\n  in  %s\n  out %s\n  load %.4f\n", a.kind.c_str(),
+                  Narrow(a.guid).c_str(), in.c_str(), out.c_str(), load);
       std::fflush(stdout);
       any = true;
     }
@@ -164,7 +165,8 @@ int main(int argc, char** argv) {
     SetEnabled(command == "enable", group);
   } else if (command == "list") {
     for (const Announcement& a : ListAnnouncements()) {
-      std::printf("%s %s %s\n", a.kind.c_str(), Narrow(a.guid).c_str(), Narrow(a.objectName).c_str());
+      std::printf("%s %s %s\n", a.kind.c_str(), Narrow(a.guid).c_str(),
+                  Narrow(a.objectName).c_str());
     }
   } else {
     Watch(seconds, intervalMs);

@@ -2,11 +2,11 @@
 // the allocation-failure behaviour of the factories and the flat interface.
 #include "failing_allocator.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-#include <gtest/gtest.h>
 
 #include "engine/gfx_engine/gfx_engine.h"
 #include "host/flat_interface.h"

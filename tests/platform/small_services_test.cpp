@@ -1,8 +1,8 @@
 // GUIDs, wide strings, the clocks and the debugger output.
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/clock.h"
 #include "platform/debug_output.h"
@@ -60,7 +60,8 @@ TEST(WideStringTest, ConvertsBothWaysAndRejectsMalformedInput) {
   ASSERT_TRUE(Utf8ToUtf16("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5", &wide));
   EXPECT_EQ(wide, u"a\u00e9\u20ac\U0001F3B5");
   EXPECT_EQ(Narrow(wide), "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5");
-  for (const char* bad : {"\xc3", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff"}) {
+  for (const char* bad :
+       {"\xc3", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff"}) {
     EXPECT_FALSE(Utf8ToUtf16(bad, &wide)) << bad;
   }
   std::string narrow;

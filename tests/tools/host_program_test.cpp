@@ -1,4 +1,5 @@
 // The host program, run as a separate process on small files.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "host/metering/metering_block.h"
 #include "platform/registry.h"
@@ -34,8 +33,9 @@ namespace fs = std::filesystem;
 class HostProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qx-host-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("qx-host-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -76,8 +76,12 @@ class HostProgramTest : public ::testing::Test {
 };
 
 TEST_F(HostProgramTest, ProcessesTheDemoThroughBothRoadsAlike) {
-  ASSERT_EQ(Run("-p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("object.wav")), 0) << err_;
-  ASSERT_EQ(Run("--flat -p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("flat.wav")), 0) << err_;
+  ASSERT_EQ(Run("-p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("object.wav")),
+            0)
+      << err_;
+  ASSERT_EQ(
+      Run("--flat -p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("flat.wav")), 0)
+      << err_;
   Audio in, object, flat;
   std::string error;
   ASSERT_TRUE(ReadWav(Demo("signal.wav"), &in, &error));
@@ -85,7 +89,7 @@ TEST_F(HostProgramTest, ProcessesTheDemoThroughBothRoadsAlike) {
   ASSERT_TRUE(ReadWav(Path("flat.wav"), &flat, &error));
   EXPECT_EQ(object.frames, in.frames);
   EXPECT_EQ(object.channels, 2);
-  EXPECT_NE(object.samples, in.samples);  // the preset's stages changed the sound
+  EXPECT_NE(object.samples, in.samples);    // the preset's stages changed the sound
   EXPECT_EQ(object.samples, flat.samples);  // one engine, the same calls
   std::ifstream out(dir_ / "stdout.txt");
   std::stringstream text;
@@ -112,11 +116,11 @@ TEST_F(HostProgramTest, ErrorsEndWithOneLineAndLeaveAnExistingOutputAlone) {
   const std::string existing = Path("existing.wav");
   std::ofstream(existing) << "keep me";
   const std::string cases[] = {
-      Path("absent.wav") + " " + existing,                                 // missing input
-      Path("not.wav") + " " + existing,                                    // unreadable WAV
-      Path("nine.wav") + " " + existing,                                   // 9 channels
-      "-p " + Path("absent.txt") + " " + Path("good.wav") + " " + existing, // missing block
-      "-p " + Path("bad.txt") + " " + Path("good.wav") + " " + existing,    // bad block
+      Path("absent.wav") + " " + existing,                                   // missing input
+      Path("not.wav") + " " + existing,                                      // unreadable WAV
+      Path("nine.wav") + " " + existing,                                     // 9 channels
+      "-p " + Path("absent.txt") + " " + Path("good.wav") + " " + existing,  // missing block
+      "-p " + Path("bad.txt") + " " + Path("good.wav") + " " + existing,     // bad block
       "--flat --out-channels 1 " + Path("good.wav") + " " + existing,
       "--frames 0 " + Path("good.wav") + " " + existing,
       Path("good.wav") + " " + Path("no-such-folder/out.wav"),
@@ -150,7 +154,8 @@ TEST_F(HostProgramTest, MonitorSwitchesMeteringOnAndReadsAnnouncedBlocks) {
   // A processor's announcement with a block holding one publication.
   const std::u16string guid = u"{0123ABCD-0000-4000-8000-0000000000AA}";
   const std::u16string name = kMeteringObjectPrefix + guid;
-  auto block = SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
+  auto block =
+      SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
   ASSERT_TRUE(block);
   auto* view = static_cast<MeteringBlock*>(block->Map());
   view->input[0] = {1, 0.5f};
@@ -162,7 +167,8 @@ TEST_F(HostProgramTest, MonitorSwitchesMeteringOnAndReadsAnnouncedBlocks) {
   ASSERT_EQ(instance.SetString(kMeteringObjectNameValue, name), RegStatus::kOk);
 
   ASSERT_EQ(Run("list", QX_MONITOR_PROGRAM), 0) << err_;
-  EXPECT_NE(Stdout().find("GFX {0123ABCD-0000-4000-8000-0000000000AA}"), std::string::npos) << Stdout();
+  EXPECT_NE(Stdout().find("GFX {0123ABCD-0000-4000-8000-0000000000AA}"), std::string::npos)
+      << Stdout();
   ASSERT_EQ(Run("watch --seconds 0.2 --interval 20", QX_MONITOR_PROGRAM), 0) << err_;
   EXPECT_NE(Stdout().find("-6.0"), std::string::npos) << Stdout();  // 0.5 is -6.0 dBFS
   EXPECT_NE(Stdout().find("load 0.2500"), std::string::npos) << Stdout();
