@@ -1,5 +1,7 @@
-// The whole main engine with every stage on, at 48000 Hz, stereo and 5.1, for calls of 64, 480
-// and 2048 frames: time per frame, share of one core, and heap allocations inside Process.
+// The whole main engine with every stage on (the FIR stage with 2048 taps), at 48000 Hz, stereo
+// and 5.1, for calls of 64, 480 and 2048 frames: time per frame, share of one core (the counter
+// core_pct_at_48k reads in percent, shown with a seconds suffix) and heap allocations inside
+// Process.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -114,7 +116,7 @@ std::filesystem::path WriteResponseFile() {
   return path;
 }
 
-std::unique_ptr<GfxEngine> MakeEngine(int channels) {
+std::unique_ptr<GfxEngine> MakeEngine(int channels, bool fir) {
   auto e = std::make_unique<GfxEngine>();
   e->InitStream(channels, channels, 0, 0, 48000);
   e->Reset(1);
@@ -163,16 +165,16 @@ std::unique_ptr<GfxEngine> MakeEngine(int channels) {
     b.Add(ModuleSurroundLowPass, {});
     b.Add(ModuleSurroundInjection, {F(3, -6.0f)});
   }
-  b.Path(std::u16string(WriteResponseFile().u16string()));
+  if (fir) b.Path(std::u16string(WriteResponseFile().u16string()));
   e->LoadDSPParams(static_cast<std::uint32_t>(b.words().size()), b.words().data());
-  if (e->fileLoaded() == 0) std::fprintf(stderr, "impulse response not loaded\n");
+  if (fir && e->fileLoaded() == 0) std::fprintf(stderr, "impulse response not loaded\n");
   return e;
 }
 
 void BM_GfxEngine(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
   const int frames = static_cast<int>(state.range(1));
-  auto e = MakeEngine(channels);
+  auto e = MakeEngine(channels, state.range(2) != 0);
   std::vector<std::vector<float>> buf(8, std::vector<float>(static_cast<std::size_t>(frames)));
   std::mt19937 gen(1);
   std::uniform_real_distribution<float> d(-0.3f, 0.3f);
@@ -208,13 +210,16 @@ void BM_GfxEngine(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GfxEngine)
-    ->ArgNames({"channels", "frames"})
-    ->Args({2, 64})
-    ->Args({2, 480})
-    ->Args({2, 2048})
-    ->Args({6, 64})
-    ->Args({6, 480})
-    ->Args({6, 2048})
+    ->ArgNames({"channels", "frames", "fir"})
+    ->Args({2, 64, 1})
+    ->Args({2, 480, 1})
+    ->Args({2, 2048, 1})
+    ->Args({6, 64, 1})
+    ->Args({6, 480, 1})
+    ->Args({6, 2048, 1})
+    // The same chains without the FIR stage, for its share.
+    ->Args({2, 480, 0})
+    ->Args({6, 480, 0})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

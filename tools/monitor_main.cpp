@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,7 +108,15 @@ void Watch(double seconds, int intervalMs) {
   std::printf("peaks in dBFS, slots L R C LFE BL BR SL SR; load = processing time / audio time\n");
   bool any = false;
   while (seconds <= 0 || std::chrono::steady_clock::now() < end) {
-    for (const Announcement& a : ListAnnouncements()) {
+    const std::vector<Announcement> announced = ListAnnouncements();
+    // Blocks whose processor went away are let go, so that nothing keeps them alive.
+    for (auto held = open.begin(); held != open.end();) {
+      const bool listed =
+          std::any_of(announced.begin(), announced.end(),
+                      [&](const Announcement& a) { return a.objectName == held->first; });
+      held = listed ? std::next(held) : open.erase(held);
+    }
+    for (const Announcement& a : announced) {
       auto it = open.find(a.objectName);
       if (it == open.end()) {
         SharedMemoryStatus status{};

@@ -11,6 +11,7 @@
 
 #include "transform/aligned_memory.h"
 #include "transform/driver_traits.h"
+#include "transform/table_traits.h"
 
 namespace qx {
 namespace {
@@ -113,9 +114,14 @@ TEST_F(SpecAllocator, TablesLieInsideTheQueriedBlock) {
       EXPECT_TRUE(inside(spec->forwardSplitTwiddles)) << order;
       EXPECT_TRUE(inside(spec->inverseSplitTwiddles)) << order;
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(spec->forwardSplitTwiddles) % 64, 0u);
-      // Two tables of 2n bytes each, the inverse last.
+      // Two tables of 2n bytes each (two-level tables: 8 * 2^(order - 12) + 8192), the
+      // inverse last.
       const auto* inverse = reinterpret_cast<const std::uint8_t*>(spec->inverseSplitTwiddles);
-      EXPECT_LE(inverse + 2 * (1 << order), base + specBytes);
+      const std::ptrdiff_t splitBytes =
+          order < TableTraits<VariantSse2>::kSplitTwoLevelOrder
+              ? std::ptrdiff_t{2} << order
+              : (std::ptrdiff_t{8} << (order - 12)) + 8192;
+      EXPECT_LE(inverse + splitBytes, base + specBytes) << order;
     }
     if (order >= 7) {
       EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(spec->bitReverseTable),
