@@ -90,8 +90,8 @@ void BM_OursInverse(benchmark::State& state) {
   float* work = AllocAligned(2 * n);
   Fill(data, 2 * n);
   for (auto _ : state) {
-    qx::ComplexInverseMid(data, data, static_cast<unsigned>(n), tables.twiddles,
-                          tables.bitReverse, work);
+    qx::ComplexInverseMid(data, data, static_cast<unsigned>(n), tables.twiddles, tables.bitReverse,
+                          work);
     benchmark::DoNotOptimize(data);
     benchmark::ClobberMemory();
   }
@@ -216,8 +216,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("\n%-40s %12s %12s %8s\n", "ours / fftw", "ours", "fftw", "ratio");
         header = true;
       }
-      std::printf("%-40s %12.1f %12.1f %8.3f\n", name.c_str(), ours, it->second,
-                  ours / it->second);
+      std::printf("%-40s %12.1f %12.1f %8.3f\n", name.c_str(), ours, it->second, ours / it->second);
     }
   }
 

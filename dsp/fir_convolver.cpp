@@ -125,8 +125,8 @@ void FirConvolver::Process(const float* in, float* out, int count) {
   if (!taps || count <= 0 || in == nullptr || out == nullptr) return;
   const int half = fftLength / 2;
   float* ov = overlap.get();
-  for (int p = 0; p < count; p += half) {
-    const int mlen = count - p < half ? count - p : half;
+  for (std::int64_t p = 0; p < count; p += half) {
+    const int mlen = count - p < half ? static_cast<int>(count - p) : half;
     std::memcpy(work, in + p, static_cast<std::size_t>(mlen) * 4);
     std::memset(work + mlen, 0, static_cast<std::size_t>(fftLength - mlen) * 4);
     // Valid specs and buffers of their size: these cannot fail.

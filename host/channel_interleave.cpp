@@ -7,24 +7,24 @@ namespace {
 
 // Slot of each mask bit 0..17; bits 18..30 carry channels without a slot.
 constexpr int kSlotOfBit[18] = {
-    kSlotL,   // 0x1      front left
-    kSlotR,   // 0x2      front right
-    kSlotC,   // 0x4      front centre
-    kSlotLfe, // 0x8      low frequency
-    kSlotBL,  // 0x10     back left
-    kSlotBR,  // 0x20     back right
-    kSlotL,   // 0x40     front left of centre
-    kSlotR,   // 0x80     front right of centre
-    kSlotC,   // 0x100    back centre
-    kSlotSL,  // 0x200    side left
-    kSlotSR,  // 0x400    side right
-    kSlotC,   // 0x800    top centre
-    kSlotL,   // 0x1000   top front left
-    kSlotC,   // 0x2000   top front centre
-    kSlotR,   // 0x4000   top front right
-    kSlotBL,  // 0x8000   top back left
-    kSlotC,   // 0x10000  top back centre
-    kSlotBR,  // 0x20000  top back right
+    kSlotL,    // 0x1      front left
+    kSlotR,    // 0x2      front right
+    kSlotC,    // 0x4      front centre
+    kSlotLfe,  // 0x8      low frequency
+    kSlotBL,   // 0x10     back left
+    kSlotBR,   // 0x20     back right
+    kSlotL,    // 0x40     front left of centre
+    kSlotR,    // 0x80     front right of centre
+    kSlotC,    // 0x100    back centre
+    kSlotSL,   // 0x200    side left
+    kSlotSR,   // 0x400    side right
+    kSlotC,    // 0x800    top centre
+    kSlotL,    // 0x1000   top front left
+    kSlotC,    // 0x2000   top front centre
+    kSlotR,    // 0x4000   top front right
+    kSlotBL,   // 0x8000   top back left
+    kSlotC,    // 0x10000  top back centre
+    kSlotBR,   // 0x20000  top back right
 };
 
 // Calls transfer(channel, slot) for each channel that wins a slot, in mask-bit order.

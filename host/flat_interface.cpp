@@ -47,12 +47,16 @@ struct Planar {
   float* BR() { return data[7]; }
 };
 
-inline void Get(const float* frame, int channel, float* dst) { std::memcpy(dst, frame + channel, 4); }
-inline void Put(float* frame, int channel, const float* src) { std::memcpy(frame + channel, src, 4); }
+inline void Get(const float* frame, int channel, float* dst) {
+  std::memcpy(dst, frame + channel, 4);
+}
+inline void Put(float* frame, int channel, const float* src) {
+  std::memcpy(frame + channel, src, 4);
+}
 
 // Reads n frames of c channels into the engine buffers (the read map by channel count).
 void ReadFrames(const float* base, std::int32_t c, std::int32_t n, bool downmix, Planar& p) {
-  std::memset(p.data, 0, sizeof p.data);
+  for (auto& buffer : p.data) std::memset(buffer, 0, static_cast<std::size_t>(n) * sizeof(float));
   for (std::int32_t f = 0; f < n; ++f) {
     const float* frame = base + static_cast<std::ptrdiff_t>(f) * c;
     switch (c) {
@@ -139,7 +143,8 @@ void WriteFrames(float* base, std::int32_t c, std::int32_t n, Planar& p) {
 
 // Whole frames only: a partial last frame stays as it is.
 template <typename Run>
-void ProcessInPlace(float* samples, std::int32_t sampleCount, std::int32_t c, bool downmix, Run run) {
+void ProcessInPlace(float* samples, std::int32_t sampleCount, std::int32_t c, bool downmix,
+                    Run run) {
   if (samples == nullptr || sampleCount <= 0 || c < 1) return;
   gFlat.processing = 1;
   Planar p;
@@ -215,16 +220,19 @@ QX_EXPORT void tziEnableDSPEngine(std::int32_t enable) {
 
 QX_EXPORT void tziProcess(float* samples, std::int32_t sampleCount) {
   if (gFlat.gfxEngine == nullptr || gFlat.engineEnabled == 0) return;
-  qx::ProcessInPlace(samples, sampleCount, gFlat.gfxChannels, false, [](qx::Planar& p, std::int32_t n) {
-    gFlat.gfxEngine->Process(p.L(), p.R(), p.C(), p.Lfe(), p.SL(), p.SR(), p.BL(), p.BR(), n);
-  });
+  qx::ProcessInPlace(
+      samples, sampleCount, gFlat.gfxChannels, false, [](qx::Planar& p, std::int32_t n) {
+        gFlat.gfxEngine->Process(p.L(), p.R(), p.C(), p.Lfe(), p.SL(), p.SR(), p.BL(), p.BR(), n);
+      });
 }
 
 QX_EXPORT void tziDownmix(float* samples, std::int32_t sampleCount) {
   if (gFlat.lfxEngine == nullptr || gFlat.engineEnabled == 0) return;
-  qx::ProcessInPlace(samples, sampleCount, gFlat.lfxChannels, true, [](qx::Planar& p, std::int32_t n) {
-    gFlat.lfxEngine->Process(p.L(), p.R(), p.C(), p.Lfe(), p.SL(), p.SR(), p.BL(), p.BR(), n, 0.75f);
-  });
+  qx::ProcessInPlace(samples, sampleCount, gFlat.lfxChannels, true,
+                     [](qx::Planar& p, std::int32_t n) {
+                       gFlat.lfxEngine->Process(p.L(), p.R(), p.C(), p.Lfe(), p.SL(), p.SR(),
+                                                p.BL(), p.BR(), n, 0.75f);
+                     });
 }
 
 QX_EXPORT void tziGetMeterData(MeterBlock* out) {

@@ -11,11 +11,11 @@ class LfxEngine;
 // All zero at load.
 struct FlatState {
   GfxEngine* gfxEngine;
-  LfxEngine* lfxEngine;     // the pair exists when this is set
+  LfxEngine* lfxEngine;      // the pair exists when this is set
   std::int32_t gfxChannels;  // interleaved width of tziProcess (the stream's output count)
   std::int32_t lfxChannels;  // interleaved width of tziDownmix (the stream's input count)
   std::int32_t engineEnabled;
-  std::int32_t processing;   // 1 while a process export runs; only read for the warning
+  std::int32_t processing;  // 1 while a process export runs; only read for the warning
 };
 extern FlatState gFlat;
 

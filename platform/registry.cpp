@@ -41,8 +41,8 @@ bool SplitPath(std::u16string_view path, std::vector<std::string>* parts) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = path.find(u'\\', start);
-    const std::u16string_view part =
-        path.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
+    const std::u16string_view part = path.substr(
+        start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
     std::string name = FileName(part);
     if (name.empty()) return false;
     parts->push_back(std::move(name));
@@ -102,7 +102,7 @@ RegStatus ReadValue(int dir, std::u16string_view name, RegType type, std::size_t
   if (file.empty()) return RegStatus::kBadName;
   const int fd = ::openat(dir, file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ELOOP ? RegStatus::kNotFound : FromErrno(errno);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return RegStatus::kNotFound;
@@ -136,19 +136,23 @@ RegStatus WriteValue(int dir, std::u16string_view name, RegType type, const void
   if (file.empty()) return RegStatus::kBadName;
   const std::string temp = std::string(kTempPrefix) + std::to_string(::getpid()) + "." +
                            std::to_string(gTempCounter.fetch_add(1));
-  const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd =
+      ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return FromErrno(errno);
   std::vector<unsigned char> raw(4 + size);
   const auto t = static_cast<std::uint32_t>(type);
-  for (int i = 0; i < 4; ++i) raw[static_cast<std::size_t>(i)] = static_cast<unsigned char>(t >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    raw[static_cast<std::size_t>(i)] = static_cast<unsigned char>(t >> (8 * i));
   if (size != 0) std::memcpy(raw.data() + 4, data, size);
   bool ok = true;
   std::size_t done = 0;
   while (ok && done < raw.size()) {
     const ssize_t n = ::write(fd, raw.data() + done, raw.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   ok = (::close(fd) == 0) && ok;
   // A sub-key of the same name keeps its place: the rename onto a folder fails.
@@ -172,7 +176,7 @@ bool ListEntries(int dir, bool directories, std::vector<std::string>* names) {
     const char* n = entry->d_name;
     if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
     if (std::strncmp(n, kTempPrefix, sizeof kTempPrefix - 1) == 0) continue;
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(dir, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if ((directories && S_ISDIR(st.st_mode)) || (!directories && S_ISREG(st.st_mode))) {
       names->emplace_back(n);
@@ -258,9 +262,9 @@ RegStatus RegistryKey::GetString(std::u16string_view name, std::size_t maxBytes,
 
 RegStatus RegistryKey::SetDword(std::u16string_view name, std::uint32_t value) const {
   if (fd_ < 0) return RegStatus::kNotFound;
-  const unsigned char raw[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                static_cast<unsigned char>(value >> 16),
-                                static_cast<unsigned char>(value >> 24)};
+  const unsigned char raw[4] = {
+      static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+      static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
   return WriteValue(fd_, name, RegType::kDword, raw, 4);
 }
 
@@ -279,7 +283,7 @@ RegStatus RegistryKey::DeleteValue(std::u16string_view name) const {
   if (gDeleteFailure.load()) return RegStatus::kFailed;
   const std::string file = FileName(name);
   if (file.empty()) return RegStatus::kBadName;
-  struct stat st{};
+  struct stat st {};
   if (::fstatat(fd_, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FromErrno(errno);
   if (!S_ISREG(st.st_mode)) return RegStatus::kNotFound;
   if (::unlinkat(fd_, file.c_str(), 0) != 0) return FromErrno(errno);

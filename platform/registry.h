@@ -17,12 +17,12 @@ inline constexpr const char* kDefaultRegistryRoot = "/var/lib/qalvex64/registry"
 
 enum class RegStatus : std::int32_t {
   kOk = 0,
-  kNotFound,     // no such key or value (or no store at all)
-  kBadName,      // a name that the store does not take
-  kWrongType,    // a value of another type or size
-  kMoreData,     // a value larger than the caller's limit
-  kNotEmpty,     // a key that still has sub-keys
-  kFailed,       // any other failure of the file system
+  kNotFound,   // no such key or value (or no store at all)
+  kBadName,    // a name that the store does not take
+  kWrongType,  // a value of another type or size
+  kMoreData,   // a value larger than the caller's limit
+  kNotEmpty,   // a key that still has sub-keys
+  kFailed,     // any other failure of the file system
 };
 
 enum class RegType : std::uint32_t { kString = 1, kDword = 4 };

@@ -109,7 +109,7 @@ std::unique_ptr<SharedMemory> SharedMemory::Open(std::u16string_view name, std::
     Report(status, SharedMemoryStatus::kNotFound);
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size) {
     ::close(fd);
     Report(status, SharedMemoryStatus::kTooSmall);
@@ -121,7 +121,8 @@ std::unique_ptr<SharedMemory> SharedMemory::Open(std::u16string_view name, std::
 
 void* SharedMemory::Map() {
   if (view_ != nullptr) return view_;
-  void* view = ::mmap(nullptr, size_, writable_ ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
+  void* view =
+      ::mmap(nullptr, size_, writable_ ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
   if (view == MAP_FAILED) return nullptr;
   view_ = view;
   return view_;

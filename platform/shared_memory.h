@@ -20,13 +20,13 @@ enum class SharedMemoryStatus {
   kExists,        // creation: the name is already taken
   kAccessDenied,  // the object belongs to another user or group
   kBadName,
-  kTooSmall,      // the object is smaller than the caller expects
+  kTooSmall,  // the object is smaller than the caller expects
   kFailed,
 };
 
 enum class SharedMemoryAccess {
-  kOwner,           // read and write for the creating user only
-  kOwnerAndGroup,   // also read and write for the creator's group
+  kOwner,          // read and write for the creating user only
+  kOwnerAndGroup,  // also read and write for the creator's group
 };
 
 class SharedMemory {
@@ -38,10 +38,11 @@ class SharedMemory {
   // Creates a zero-filled object of the given size; fails with kExists if the name is taken.
   // The descriptor is not inherited across exec.
   static std::unique_ptr<SharedMemory> Create(std::u16string_view name, std::size_t size,
-                                              SharedMemoryAccess access, SharedMemoryStatus* status);
+                                              SharedMemoryAccess access,
+                                              SharedMemoryStatus* status);
   // Opens a live object of at least the given size, for reading or for reading and writing.
-  static std::unique_ptr<SharedMemory> Open(std::u16string_view name, std::size_t size, bool writable,
-                                            SharedMemoryStatus* status);
+  static std::unique_ptr<SharedMemory> Open(std::u16string_view name, std::size_t size,
+                                            bool writable, SharedMemoryStatus* status);
 
   // Maps the first size bytes (as opened); null on failure. One view per object.
   void* Map();

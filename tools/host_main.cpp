@@ -105,11 +105,26 @@ std::int32_t DefaultMask(int channels) {
   return kMasks[channels];
 }
 
-const char* const kMeterWordNames[20] = {
-    "boost AGC gain",       "cut AGC gain",         "four-band wide gain",  "four-band high gain",
-    "four-band mid gain",   "four-band low gain",   "bass limiter gain",    "L output limiter gain",
-    "pseudo-stereo state",  "LFE bass limiter gain", "mid limiter gain",    "L widening limiter gain",
-    "(unused)", "(unused)", "(unused)", "(unused)", "(unused)", "(unused)", "(unused)", "(unused)"};
+const char* const kMeterWordNames[20] = {"boost AGC gain",
+                                         "cut AGC gain",
+                                         "four-band wide gain",
+                                         "four-band high gain",
+                                         "four-band mid gain",
+                                         "four-band low gain",
+                                         "bass limiter gain",
+                                         "L output limiter gain",
+                                         "pseudo-stereo state",
+                                         "LFE bass limiter gain",
+                                         "mid limiter gain",
+                                         "L widening limiter gain",
+                                         "(unused)",
+                                         "(unused)",
+                                         "(unused)",
+                                         "(unused)",
+                                         "(unused)",
+                                         "(unused)",
+                                         "(unused)",
+                                         "(unused)"};
 
 struct Timing {
   std::chrono::steady_clock::duration busy{};
@@ -125,8 +140,9 @@ struct Timing {
     ++calls;
     framesDone += n;
     if (realtime) {
-      std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                std::chrono::duration<double>(static_cast<double>(framesDone) / sampleRate)));
+      std::this_thread::sleep_until(
+          start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(static_cast<double>(framesDone) / sampleRate)));
     }
   }
 };
@@ -155,7 +171,8 @@ int main(int argc, char** argv) {
   out.sampleRate = in.sampleRate;
   out.channels = o.flat || o.outChannels == 0 ? in.channels : o.outChannels;
   out.frames = in.frames;
-  out.samples.assign(static_cast<std::size_t>(out.frames) * static_cast<std::size_t>(out.channels), 0.0f);
+  out.samples.assign(static_cast<std::size_t>(out.frames) * static_cast<std::size_t>(out.channels),
+                     0.0f);
 
   MeterBlock meter{};
   Timing timing;
@@ -170,7 +187,8 @@ int main(int argc, char** argv) {
     for (std::int64_t pos = 0; pos < in.frames; pos += o.frames) {
       const std::int64_t n = std::min<std::int64_t>(o.frames, in.frames - pos);
       timing.Run(in.sampleRate, o.realtime, n, [&] {
-        tziProcess(out.samples.data() + pos * in.channels, static_cast<std::int32_t>(n * in.channels));
+        tziProcess(out.samples.data() + pos * in.channels,
+                   static_cast<std::int32_t>(n * in.channels));
       });
     }
     tziGetMeterData(&meter);
@@ -200,11 +218,13 @@ int main(int argc, char** argv) {
   const double busy = std::chrono::duration<double>(timing.busy).count();
   std::printf("input      %s: %lld frames, %d channels, %d Hz (%.2f s)\n", o.input.c_str(),
               static_cast<long long>(in.frames), in.channels, in.sampleRate, seconds);
-  std::printf("road       %s, %lld calls of up to %d frames%s\n",
-              o.flat ? "flat interface (tziProcess, in place)" : "object interface (ITZGFXProc::Process)",
-              static_cast<long long>(timing.calls), o.frames, o.bypass ? ", bypassed" : "");
+  std::printf(
+      "road       %s, %lld calls of up to %d frames%s\n",
+      o.flat ? "flat interface (tziProcess, in place)" : "object interface (ITZGFXProc::Process)",
+      static_cast<long long>(timing.calls), o.frames, o.bypass ? ", bypassed" : "");
   if (!words.empty()) {
-    std::printf("parameters %s: %zu words, parser result %d\n", o.params.c_str(), words.size(), parseResult);
+    std::printf("parameters %s: %zu words, parser result %d\n", o.params.c_str(), words.size(),
+                parseResult);
   }
   std::printf("output     %s: %d channels\n", o.output.c_str(), out.channels);
   std::printf("meter block:\n");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,7 +46,8 @@ RegistryKey OpenHive() {
   RegistryKey hive;
   if (RegistryKey::OpenLocalMachine(&hive) != RegStatus::kOk) {
     const char* root = std::getenv(kRegistryRootVariable);
-    Die(std::string("no registry at ") + (root != nullptr && *root != '\0' ? root : kDefaultRegistryRoot));
+    Die(std::string("no registry at ") +
+        (root != nullptr && *root != '\0' ? root : kDefaultRegistryRoot));
   }
   return hive;
 }
@@ -106,7 +108,15 @@ void Watch(double seconds, int intervalMs) {
   std::printf("peaks in dBFS, slots L R C LFE BL BR SL SR; load = processing time / audio time\n");
   bool any = false;
   while (seconds <= 0 || std::chrono::steady_clock::now() < end) {
-    for (const Announcement& a : ListAnnouncements()) {
+    const std::vector<Announcement> announced = ListAnnouncements();
+    // Blocks whose processor went away are let go, so that nothing keeps them alive.
+    for (auto held = open.begin(); held != open.end();) {
+      const bool listed =
+          std::any_of(announced.begin(), announced.end(),
+                      [&](const Announcement& a) { return a.objectName == held->first; });
+      held = listed ? std::next(held) : open.erase(held);
+    }
+    for (const Announcement& a : announced) {
       auto it = open.find(a.objectName);
       if (it == open.end()) {
         SharedMemoryStatus status{};
@@ -125,8 +135,8 @@ void Watch(double seconds, int intervalMs) {
       }
       const double load = view->load;
       ready.store(0, std::memory_order_release);
-      std::printf("%s %s\n  in  %s\n  out %s\n  load %.4f\n", a.kind.c_str(), Narrow(a.guid).c_str(),
-                  in.c_str(), out.c_str(), load);
+      std::printf("%s %s\n  in  %s\n  out %s\n  load %.4f\n", a.kind.c_str(),
+                  Narrow(a.guid).c_str(), in.c_str(), out.c_str(), load);
       std::fflush(stdout);
       any = true;
     }
@@ -164,7 +174,8 @@ int main(int argc, char** argv) {
     SetEnabled(command == "enable", group);
   } else if (command == "list") {
     for (const Announcement& a : ListAnnouncements()) {
-      std::printf("%s %s %s\n", a.kind.c_str(), Narrow(a.guid).c_str(), Narrow(a.objectName).c_str());
+      std::printf("%s %s %s\n", a.kind.c_str(), Narrow(a.guid).c_str(),
+                  Narrow(a.objectName).c_str());
     }
   } else {
     Watch(seconds, intervalMs);

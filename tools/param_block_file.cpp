@@ -22,8 +22,8 @@ bool Fail(std::string* error, std::string message) {
 // Largest path area an impulse-response record may carry (length word included).
 constexpr std::size_t kMaxPathAreaBytes = 255;
 
-bool AppendPath(const std::string& raw, const std::string& baseDir, std::vector<std::uint32_t>* words,
-                std::string* error, int line) {
+bool AppendPath(const std::string& raw, const std::string& baseDir,
+                std::vector<std::uint32_t>* words, std::string* error, int line) {
   std::filesystem::path path(raw);
   if (path.is_relative() && !baseDir.empty()) path = std::filesystem::path(baseDir) / path;
   std::error_code ec;
@@ -55,12 +55,14 @@ bool ParseNumber(const std::string& token, std::uint32_t* word) {
   const bool hex = token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X');
   if (hex) {
     const unsigned long long v = std::strtoull(s + 2, &end, 16);
-    if (errno != 0 || *end != '\0' || end == s + 2 || v > 0xFFFFFFFFull || token[2] == '-' || token[2] == '+') return false;
+    if (errno != 0 || *end != '\0' || end == s + 2 || v > 0xFFFFFFFFull || token[2] == '-' ||
+        token[2] == '+')
+      return false;
     *word = static_cast<std::uint32_t>(v);
     return true;
   }
-  const bool isFloat = token.find_first_of(".eE") != std::string::npos ||
-                       token == "inf" || token == "-inf" || token == "nan";
+  const bool isFloat = token.find_first_of(".eE") != std::string::npos || token == "inf" ||
+                       token == "-inf" || token == "nan";
   if (isFloat) {
     std::string body = token;
     if (!body.empty() && (body.back() == 'f' || body.back() == 'F')) body.pop_back();
@@ -96,8 +98,10 @@ bool ParseParameterBlockText(const std::string& text, const std::string& baseDir
       }
       if (c == '"') {
         const std::size_t close = lineText.find('"', i + 1);
-        if (close == std::string::npos) return Fail(error, "line " + std::to_string(line) + ": unterminated path");
-        if (!AppendPath(lineText.substr(i + 1, close - i - 1), baseDir, &result, error, line)) return false;
+        if (close == std::string::npos)
+          return Fail(error, "line " + std::to_string(line) + ": unterminated path");
+        if (!AppendPath(lineText.substr(i + 1, close - i - 1), baseDir, &result, error, line))
+          return false;
         i = close + 1;
         continue;
       }
@@ -109,7 +113,8 @@ bool ParseParameterBlockText(const std::string& text, const std::string& baseDir
       const std::string token = lineText.substr(i, end - i);
       std::uint32_t word = 0;
       if (!ParseNumber(token, &word)) {
-        return Fail(error, "line " + std::to_string(line) + ": '" + token + "' is not a 32-bit word");
+        return Fail(error,
+                    "line " + std::to_string(line) + ": '" + token + "' is not a 32-bit word");
       }
       result.push_back(word);
       i = end;

@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace qx::tools {
@@ -27,7 +26,8 @@ bool ReadWav(const std::string& path, Audio* audio, std::string* error) {
   result.sampleRate = info.samplerate;
   result.channels = info.channels;
   result.frames = info.frames;
-  result.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+  result.samples.resize(static_cast<std::size_t>(info.frames) *
+                        static_cast<std::size_t>(info.channels));
   const sf_count_t got = sf_readf_float(file, result.samples.data(), info.frames);
   sf_close(file);
   if (got != info.frames) {

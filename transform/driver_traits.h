@@ -32,7 +32,7 @@ struct DriverTraits<VariantSse2> {
   static constexpr int kPassesOrder = 17;
   static constexpr int kFirstLargeOrder = 18;
   static constexpr int kComplexKernelEntries = 6;
-  static constexpr int kLastBuiltOrder = 17;
+  static constexpr int kLastBuiltOrder = 29;
 };
 
 template <>

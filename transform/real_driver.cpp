@@ -4,6 +4,7 @@
 #include "transform/aligned_memory.h"
 #include "transform/kernel_table.h"
 #include "transform/large/bit_reverse_permutation.h"
+#include "transform/large/large_transforms.h"
 #include "transform/passes/passes.h"
 #include "transform/real_driver_body.h"
 #include "transform/scaling.h"
@@ -12,8 +13,6 @@
 namespace qx {
 namespace {
 
-// The large band (orders 18 to 29) binds ForwardLarge and InverseLarge here once the
-// large-size transforms are built (transform/large/large_transforms.h).
 struct DriverCalleesSse2 {
   static const KernelGroup& ForwardGroup() { return kKernelTable.forwardSse2; }
   static const KernelGroup& InverseGroup() { return kKernelTable.inverseSse2; }
@@ -39,6 +38,14 @@ struct DriverCalleesSse2 {
   static void InversePasses(float* data, std::ptrdiff_t h, const float* stage, void* work,
                             int mode) {
     ComplexInversePasses(data, static_cast<unsigned>(h), stage, work, mode);
+  }
+  static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexForwardLarge(spec, src, dst, k, work);
+  }
+  static void InverseLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexInverseLarge(spec, src, dst, k, work);
   }
   static void ForwardPostPass(float* data, int h, int direction, const float* table) {
     RealForwardPostPass(data, h, direction, table);

@@ -3,6 +3,7 @@
 
 #include "transform/aligned_memory.h"
 #include "transform/bit_reverse_table.h"
+#include "transform/large_tables.h"
 #include "transform/memory_utils.h"
 #include "transform/real_spec_body.h"
 #include "transform/sine_table.h"
@@ -28,6 +29,10 @@ struct SpecCalleesSse2 {
   static float* BuildInverseSplitTwiddles(int order, const float* sine, int tableOrder,
                                           float* out) {
     return qx::BuildInverseSplitTwiddles(order, sine, tableOrder, out);
+  }
+  static float* BuildLargeTables(RealSpec* spec, int k, const float* sine, int tableOrder,
+                                 std::int32_t* area, const float* sineEnd) {
+    return qx::BuildLargeTables(spec, k, sine, tableOrder, area, sineEnd);
   }
   static constexpr const float* kSineTable1024 = qx::kSineTable1024;
   static void* AllocBytes(int bytes) { return qx::AllocBytes(bytes); }

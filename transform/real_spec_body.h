@@ -104,6 +104,8 @@ TransformStatus QueryRealSpecSizeBody(int order, int flag, int* specBytes, int* 
 //   static float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out);
 //   static float* BuildForwardSplitTwiddles(int order, const float*, int, float* out);
 //   static float* BuildInverseSplitTwiddles(int order, const float*, int, float* out);
+//   static float* BuildLargeTables(RealSpec*, int k, const float*, int, std::int32_t*,
+//                                  const float* sineEnd);
 //   static const float* kSineTable1024;  (the built-in SineTable of order 10)
 //   static void* AllocBytes(int);  static void FreeAligned(void*);
 //   static TransformStatus QueryRealSpecSize(int, int, int, int*, int*, int*);
@@ -146,12 +148,13 @@ TransformStatus InitRealSpecBody(RealSpec** out, int order, int flag, int hint, 
   }
 
   const float* sine = C::kSineTable1024;
+  const float* sineEnd = nullptr;
   int tableOrder = 10;
   if (order > 10) {
     // A missing initialisation buffer leaves no valid spec behind: the tag stays 0.
     if (init == nullptr) return StatusNullPointer;
     auto* table = SpecAlignUp64(static_cast<float*>(init));
-    C::BuildSineTable(order, table);
+    sineEnd = C::BuildSineTable(order, table);
     sine = table;
     tableOrder = order;
   }
@@ -161,14 +164,19 @@ TransformStatus InitRealSpecBody(RealSpec** out, int order, int flag, int hint, 
   float* next = nullptr;
   if (InNoCoreTableBand<V>(order)) {
     next = reinterpret_cast<float*>(header + 192);
-  } else {
-    // The direct band (the large band is refused above until its tables are built).
+  } else if (!InLargeBand<V>(order)) {
     auto* bitReverse = reinterpret_cast<std::int32_t*>(header + kRealSpecHeaderBytes);
     spec->bitReverseTable = bitReverse;
     auto* stage = reinterpret_cast<float*>(C::BuildBitReverseTable(c, bitReverse));
     spec->stageTwiddles = stage;
     next = C::BuildStageTwiddles(c, sine, tableOrder, stage);
     spec->workBytes = static_cast<int>(SpecRound64(8 * (std::int64_t{1} << c)));
+  } else {
+    // Sets stageTwiddles, columnTwiddles and workBytes as well. (Reached once the large-size
+    // transforms are built: until then kLastBuiltOrder refuses these orders above.)
+    auto* bitReverse = reinterpret_cast<std::int32_t*>(header + kRealSpecHeaderBytes);
+    spec->bitReverseTable = bitReverse;
+    next = C::BuildLargeTables(spec, c, sine, tableOrder, bitReverse, sineEnd);
   }
   spec->forwardSplitTwiddles = next;
   float* inverse = C::BuildForwardSplitTwiddles(order, sine, tableOrder, next);

@@ -87,7 +87,10 @@ void GfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, flo
   // Step 1: content layout.
   const std::int32_t previous = contentLayout_;
   bool trade = false;
-  contentLayout_ = DetectLayout(l, r, c, lfe, sl, bl, frames, b.k, &b.oneSided, &trade);
+  // An empty call carries no content to judge by: it keeps the layout.
+  if (frames > 0) {
+    contentLayout_ = DetectLayout(l, r, c, lfe, sl, bl, frames, b.k, &b.oneSided, &trade);
+  }
   b.layout = contentLayout_;
   if (trade) {
     b.sl = bl;

@@ -43,7 +43,8 @@ CLevelMetering::CLevelMetering(std::u16string_view subKey)
   std::uint32_t enable = 0;
   if (meteringKey.GetDword(kEnableMeteringValue, &enable) != RegStatus::kOk || enable == 0) return;
   std::uint32_t groupAccess = 0;
-  if (meteringKey.GetDword(kMeteringGroupAccessValue, &groupAccess) != RegStatus::kOk) groupAccess = 0;
+  if (meteringKey.GetDword(kMeteringGroupAccessValue, &groupAccess) != RegStatus::kOk)
+    groupAccess = 0;
 
   RegistryKey kindKey;
   if (meteringKey.Open(subKey_, &kindKey) != RegStatus::kOk &&
@@ -94,7 +95,8 @@ void CLevelMetering::Sweep(const RegistryKey& kindKey) {
       continue;
     }
     std::u16string objectName;
-    const RegStatus read = child.GetString(kMeteringObjectNameValue, kMaxObjectNameBytes, &objectName);
+    const RegStatus read =
+        child.GetString(kMeteringObjectNameValue, kMaxObjectNameBytes, &objectName);
     ++index;
     if (read != RegStatus::kOk || !IsMeteringAnnouncement(childName, objectName)) continue;
     SharedMemoryStatus status{};

@@ -53,12 +53,14 @@ inline bool IsMeteringAnnouncement(std::u16string_view guidKey, std::u16string_v
   for (std::size_t i = 1; i + 1 < guidKey.size(); ++i) {
     const char16_t c = guidKey[i];
     const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-    const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    const bool hex =
+        (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
     if (dash ? c != u'-' : !hex) return false;
   }
   const std::u16string_view prefix(kMeteringObjectPrefix);
   return objectName.size() == prefix.size() + guidKey.size() &&
-         objectName.substr(0, prefix.size()) == prefix && objectName.substr(prefix.size()) == guidKey;
+         objectName.substr(0, prefix.size()) == prefix &&
+         objectName.substr(prefix.size()) == guidKey;
 }
 
 }  // namespace qx

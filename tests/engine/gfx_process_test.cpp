@@ -45,6 +45,34 @@ TEST(GfxLayout, DetectsStereoContentAndTradesSurroundForBack) {
   }
 }
 
+TEST(GfxLayout, SurroundSynthesisOfStereoContentAndRearFillOfMultichannelContent) {
+  // Layout 2: SL, SR from the side signal of L and R, times the surround gain.
+  auto e = MakeGfx(6);
+  BlockBuilder b = OnWithCode(6, 1);
+  b.Add(ModuleSurroundSynthesis, 2, {F(0, 0.0f), F(1, -6.0f)});
+  Load(*e, b);
+  Channels c = Channels::Constant(32, {0.5f, 0.25f, 0, 0, 0, 0, 0, 0});
+  ProcessBlock(*e, c);
+  ASSERT_EQ(e->contentLayout(), 2);
+  EXPECT_NEAR(c.ch[kSl][9], 0.125 * DbToGain(-6.0f), 1e-7);
+  EXPECT_NEAR(c.ch[kSr][9], -0.125 * DbToGain(-6.0f), 1e-7);
+
+  // Layout 6 with the engine off: the fill path feeds the surround pair from the front and
+  // the centre.
+  auto f = MakeGfx(6);
+  BlockBuilder r;
+  r.Add(ModuleConfig, 2, {I(0, 6)});
+  r.Add(ModuleRearFill, 1, {F(2, -6.0f), F(3, 0.0f)});
+  Load(*f, r);
+  Channels d = Channels::Constant(32, {0.5f, 0.25f, 0.125f, 0.0625f, 0.25f, 0.5f, 0, 0});
+  ProcessBlock(*f, d);
+  ASSERT_EQ(f->contentLayout(), 6);
+  const double centre = 0.125 * (DbToGain(-6.0f) * 0.707);
+  EXPECT_NEAR(d.ch[kSl][3], 0.25 + 0.5 + centre, 1e-6);
+  EXPECT_NEAR(d.ch[kSr][3], 0.5 + 0.25 + centre, 1e-6);
+  EXPECT_EQ(d.ch[kL][3], 0.5f);
+}
+
 TEST(GfxLayout, ALayoutChangeReselectsTheSynthesisInjectionGains) {
   auto e = MakeGfx(8);
   BlockBuilder b;

@@ -159,7 +159,7 @@ TEST(GfxParser, EnableRequestsAreWrittenBeforeTheSetterAndModeChangesClearThem) 
   e.InitStream(2, 2, 0, 0, 48000);
   test::BlockBuilder b;
   b.Add(ModuleEcho, 1, {});
-  b.Add(ModuleMainEq, 1, {test::F(4, 6.0f)});  // only band 0's gain: one section
+  b.Add(ModuleMainEq, 1, {test::I(1, 0xFFFF), test::F(4, 6.0f)});  // band 0 only
   b.Add(ModuleMainEq, 2, {test::F(10, -3.0f)});  // request 2 keeps the word; band 2 only
   b.Add(ModuleBalance, 1, {});                 // no enable word: the request is ignored
   e.LoadDSPParams(b.size(), b.data());
@@ -169,6 +169,8 @@ TEST(GfxParser, EnableRequestsAreWrittenBeforeTheSetterAndModeChangesClearThem) 
   EXPECT_EQ(e.stages().mainEq[0].sectionCount, 1);
   EXPECT_EQ(e.stages().mainEq[1].sectionCount, 1);
   EXPECT_EQ(e.words().mainEq.gainDb[2], -3.0f);
+  EXPECT_EQ(e.words().mainEq.onWord, 0x3FF);  // masked with the module's mask
+  EXPECT_EQ(e.stages().mainEq[0].enabled, 0x3FF);
 
   test::BlockBuilder mode1(1);
   e.LoadDSPParams(mode1.size(), mode1.data());

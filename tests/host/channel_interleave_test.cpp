@@ -1,10 +1,10 @@
 #include "host/channel_interleave.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstring>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace qx {
 namespace {
@@ -37,7 +37,8 @@ TEST_P(MaskWalkTest, DeinterleaveFillsTheMappedSlotsAndZeroesTheRest) {
   constexpr int kFrames = 7;  // a step of four frames and a tail
   std::vector<float> in(static_cast<std::size_t>(kFrames * c.channels));
   for (int f = 0; f < kFrames; ++f)
-    for (int ch = 0; ch < c.channels; ++ch) in[static_cast<std::size_t>(f * c.channels + ch)] = Tag(f, ch);
+    for (int ch = 0; ch < c.channels; ++ch)
+      in[static_cast<std::size_t>(f * c.channels + ch)] = Tag(f, ch);
   Slots slots(kFrames, -5.0f);
   std::uint8_t present[kChannelSlotCount];
   DeinterleaveByMask(c.mask, in.data(), c.channels, kFrames, slots.ptr, present);
@@ -63,14 +64,17 @@ TEST_P(MaskWalkTest, InterleaveWritesOnlyTheMappedChannels) {
   InterleaveByMask(c.mask, out.data(), c.channels, kFrames, constSlots, present);
   for (int ch = 0; ch < c.channels; ++ch) {
     int slot = -1;
-    for (int s = 0; s < kChannelSlotCount; ++s) if (c.channelOfSlot[s] == ch) slot = s;
+    for (int s = 0; s < kChannelSlotCount; ++s)
+      if (c.channelOfSlot[s] == ch) slot = s;
     for (int f = 0; f < kFrames; ++f) {
-      EXPECT_EQ(out[static_cast<std::size_t>(f * c.channels + ch)], slot >= 0 ? static_cast<float>(100 * slot + f) : -7.0f)
+      EXPECT_EQ(out[static_cast<std::size_t>(f * c.channels + ch)],
+                slot >= 0 ? static_cast<float>(100 * slot + f) : -7.0f)
           << "channel " << ch << " frame " << f;
     }
   }
   EXPECT_EQ(out.back(), -7.0f);
-  for (int s = 0; s < kChannelSlotCount; ++s) EXPECT_EQ(present[s], c.channelOfSlot[s] >= 0 ? 1 : 0);
+  for (int s = 0; s < kChannelSlotCount; ++s)
+    EXPECT_EQ(present[s], c.channelOfSlot[s] >= 0 ? 1 : 0);
 }
 
 TEST_P(MaskWalkTest, ZeroFramesTouchNothingButStillReportTheSlots) {
@@ -88,7 +92,8 @@ TEST_P(MaskWalkTest, ZeroFramesTouchNothingButStillReportTheSlots) {
   const float* const* constSlots = slots.ptr;
   InterleaveByMask(c.mask, &sample, c.channels, 0, constSlots, present);
   EXPECT_EQ(sample, 4.0f);
-  for (int s = 0; s < kChannelSlotCount; ++s) EXPECT_EQ(present[s], c.channelOfSlot[s] >= 0 ? 1 : 0);
+  for (int s = 0; s < kChannelSlotCount; ++s)
+    EXPECT_EQ(present[s], c.channelOfSlot[s] >= 0 ? 1 : 0);
 }
 
 //                                                           L   R   C LFE  BL  BR  SL  SR

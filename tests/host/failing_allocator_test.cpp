@@ -2,11 +2,11 @@
 // the allocation-failure behaviour of the factories and the flat interface.
 #include "failing_allocator.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-#include <gtest/gtest.h>
 
 #include "engine/gfx_engine/gfx_engine.h"
 #include "host/flat_interface.h"
@@ -21,6 +21,9 @@ namespace qx::test {
 void FailAllocationsOfSize(std::size_t size) { gFailSize.store(size); }
 }  // namespace qx::test
 
+// malloc and free behind new and delete, which the compiler cannot see as a pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (size != 0 && size == gFailSize.load()) throw std::bad_alloc();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -31,6 +34,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace qx {
 namespace {

@@ -1,10 +1,10 @@
 #include "host/flat_interface.h"
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cstring>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/block_builder.h"
 #include "engine/gfx_engine/gfx_engine.h"
@@ -57,27 +57,30 @@ TEST_F(FlatInterfaceTest, ReadAndWriteMapsFollowTheChannelCount) {
   // carry only ch0 and ch1.
   struct Case {
     int channels;
-    int muteBit;                 // trims bit: 6 L/R, 7 surround, 8 centre, 9 LFE, 10 back
-    std::vector<int> silenced;   // interleaved channels that become 0
+    int muteBit;                // trims bit: 6 L/R, 7 surround, 8 centre, 9 LFE, 10 back
+    std::vector<int> silenced;  // interleaved channels that become 0
   };
   const Case cases[] = {
-      {2, 6, {0, 1}},  {3, 6, {0, 1}},  {5, 6, {0, 1}},  {7, 6, {0, 1}},  {4, 6, {0, 1}},
-      {4, 7, {2, 3}},  {6, 7, {4, 5}},  {8, 7, {6, 7}},  {8, 10, {4, 5}}, {6, 8, {2}},
-      {8, 8, {2}},     {6, 9, {3}},     {8, 9, {3}},     {3, 8, {}},      {7, 7, {}},
-      {6, 10, {}},     {8, 0, {}},      {1, 6, {0}},     {1, 0, {}},
+      {2, 6, {0, 1}}, {3, 6, {0, 1}}, {5, 6, {0, 1}}, {7, 6, {0, 1}},  {4, 6, {0, 1}},
+      {4, 7, {2, 3}}, {6, 7, {4, 5}}, {8, 7, {6, 7}}, {8, 10, {4, 5}}, {6, 8, {2}},
+      {8, 8, {2}},    {6, 9, {3}},    {8, 9, {3}},    {3, 8, {}},      {7, 7, {}},
+      {6, 10, {}},    {8, 0, {}},     {1, 6, {0}},    {1, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.channels << " channels, mute bit " << c.muteBit);
     Unload();
-    if (c.muteBit != 0) Stream(c.channels, {I(c.muteBit, 1)});
-    else Stream(c.channels);
+    if (c.muteBit != 0)
+      Stream(c.channels, {I(c.muteBit, 1)});
+    else
+      Stream(c.channels);
     constexpr int kFrames = 37;
     const std::vector<float> in = Tagged(kFrames, c.channels);
     std::vector<float> buffer = in;
     tziProcess(buffer.data(), static_cast<std::int32_t>(buffer.size()));
     for (int f = 0; f < kFrames; ++f) {
       for (int ch = 0; ch < c.channels; ++ch) {
-        const bool silenced = std::find(c.silenced.begin(), c.silenced.end(), ch) != c.silenced.end();
+        const bool silenced =
+            std::find(c.silenced.begin(), c.silenced.end(), ch) != c.silenced.end();
         const std::size_t i = static_cast<std::size_t>(f * c.channels + ch);
         ASSERT_EQ(buffer[i], silenced ? 0.0f : in[i]) << "frame " << f << " channel " << ch;
       }

@@ -1,7 +1,8 @@
 #include "host/metering/level_metering.h"
 
-#include <signal.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/guid.h"
 #include "platform/registry.h"
@@ -28,9 +27,9 @@ namespace fs = std::filesystem;
 // Opens the metering operations that the stream processors use.
 class Meter : public CLevelMetering {
  public:
-  using CLevelMetering::CLevelMetering;
   using CLevelMetering::AccumulateInputPeaks;
   using CLevelMetering::AccumulateOutputPeaks;
+  using CLevelMetering::CLevelMetering;
   using CLevelMetering::EndTiming;
   using CLevelMetering::Publish;
   using CLevelMetering::StartTiming;
@@ -44,7 +43,9 @@ std::string Narrow(std::u16string_view text) {
 
 class LevelMeteringTest : public ::testing::Test {
  protected:
-  fs::path KeyFolder() const { return fs::path(root_.Path()) / "Software" / "Morvane" / "LevelMetering"; }
+  fs::path KeyFolder() const {
+    return fs::path(root_.Path()) / "Software" / "Morvane" / "LevelMetering";
+  }
 
   // Creates the LevelMetering key; enable < 0 leaves the switch out.
   void SetUpKey(int enable, int groupAccess = -1) {
@@ -53,7 +54,8 @@ class LevelMeteringTest : public ::testing::Test {
     ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
     ASSERT_EQ(hive.Create(kMeteringKeyPath, &key), RegStatus::kOk);
     if (enable >= 0) {
-      ASSERT_EQ(key.SetDword(kEnableMeteringValue, static_cast<std::uint32_t>(enable)), RegStatus::kOk);
+      ASSERT_EQ(key.SetDword(kEnableMeteringValue, static_cast<std::uint32_t>(enable)),
+                RegStatus::kOk);
     }
     if (groupAccess >= 0) {
       ASSERT_EQ(key.SetDword(kMeteringGroupAccessValue, static_cast<std::uint32_t>(groupAccess)),
@@ -62,7 +64,9 @@ class LevelMeteringTest : public ::testing::Test {
   }
 
   // Announces an entry under GFX as a processor would (block named after the key).
-  void Announce(const std::string& guid) { Announce(guid, kMeteringObjectPrefix + WidenAscii(guid)); }
+  void Announce(const std::string& guid) {
+    Announce(guid, kMeteringObjectPrefix + WidenAscii(guid));
+  }
   void Announce(const std::string& guid, const std::u16string& objectName) {
     RegistryKey hive;
     RegistryKey key;
@@ -77,7 +81,8 @@ class LevelMeteringTest : public ::testing::Test {
   std::vector<std::string> GfxEntries() const {
     std::vector<std::string> names;
     if (!fs::exists(KeyFolder() / "GFX")) return names;
-    for (const auto& entry : fs::directory_iterator(KeyFolder() / "GFX")) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(KeyFolder() / "GFX"))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -86,8 +91,13 @@ class LevelMeteringTest : public ::testing::Test {
 };
 
 TEST_F(LevelMeteringTest, SwitchedOffMeteringCreatesNothing) {
-  struct Case { const char* name; bool key; int enable; };
-  for (const Case& c : {Case{"no key", false, -1}, Case{"no value", true, -1}, Case{"value 0", true, 0}}) {
+  struct Case {
+    const char* name;
+    bool key;
+    int enable;
+  };
+  for (const Case& c :
+       {Case{"no key", false, -1}, Case{"no value", true, -1}, Case{"value 0", true, 0}}) {
     SCOPED_TRACE(c.name);
     if (c.key) SetUpKey(c.enable);
     Meter meter(kGfxSubKey);
@@ -113,8 +123,9 @@ TEST_F(LevelMeteringTest, EnabledInstanceAnnouncesAZeroedOwnerOnlyBlockAndRemove
     RegistryKey hive;
     RegistryKey instance;
     ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
-    ASSERT_EQ(hive.Open(std::u16string(kMeteringKeyPath) + u"\\LFX\\" + WidenAscii(guid), &instance),
-              RegStatus::kOk);
+    ASSERT_EQ(
+        hive.Open(std::u16string(kMeteringKeyPath) + u"\\LFX\\" + WidenAscii(guid), &instance),
+        RegStatus::kOk);
     std::u16string announced;
     ASSERT_EQ(instance.GetString(kMeteringObjectNameValue, 512, &announced), RegStatus::kOk);
     EXPECT_EQ(announced, name);
@@ -122,7 +133,7 @@ TEST_F(LevelMeteringTest, EnabledInstanceAnnouncesAZeroedOwnerOnlyBlockAndRemove
     const auto* bytes = reinterpret_cast<const unsigned char*>(meter.MeteringView());
     ASSERT_NE(bytes, nullptr);
     for (std::size_t i = 0; i < sizeof(MeteringBlock); ++i) ASSERT_EQ(bytes[i], 0) << i;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(("/dev/shm" + SharedMemory::SystemName(name)).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 144);
@@ -136,8 +147,9 @@ TEST_F(LevelMeteringTest, EnabledInstanceAnnouncesAZeroedOwnerOnlyBlockAndRemove
 TEST_F(LevelMeteringTest, GroupAccessSettingGrantsTheGroupReadAndWrite) {
   SetUpKey(1, 1);
   Meter meter(kGfxSubKey);
-  struct stat st{};
-  ASSERT_EQ(::stat(("/dev/shm" + SharedMemory::SystemName(meter.MeteringObjectName())).c_str(), &st), 0);
+  struct stat st {};
+  ASSERT_EQ(
+      ::stat(("/dev/shm" + SharedMemory::SystemName(meter.MeteringObjectName())).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
 
@@ -163,7 +175,8 @@ TEST_F(LevelMeteringTest, TakenObjectNameLeavesMeteringOffAndNoAnnouncement) {
   SetUpKey(1);
   ASSERT_TRUE(CreateGuid(&gFixedGuid));
   const std::u16string name = kMeteringObjectPrefix + GuidToString(gFixedGuid);
-  auto squatter = SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
+  auto squatter =
+      SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
   ASSERT_TRUE(squatter);
   static_cast<unsigned char*>(squatter->Map())[0] = 0x5A;
   SetGuidSource(FixedGuid);
@@ -195,13 +208,13 @@ TEST_F(LevelMeteringTest, SweepRemovesDeadEntriesKeepsLiveAndUnreadableOnesAndNe
 
   Meter next(kGfxSubKey);
   const std::string nextGuid = Narrow(next.MeteringObjectName()).substr(15);
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(::fstatat(AT_FDCWD, ("/dev/shm" + other).c_str(), &st, 0), 0);
   ::shm_unlink(other.c_str());
   ::close(otherFd);
-  std::vector<std::string> expected = {"{00000000-0000-4000-8000-00000000000B}",
-                                       "{00000000-0000-4000-8000-00000000000D}",
-                                       "{00000000-0000-4000-8000-00000000000E}", liveGuid, nextGuid};
+  std::vector<std::string> expected = {
+      "{00000000-0000-4000-8000-00000000000B}", "{00000000-0000-4000-8000-00000000000D}",
+      "{00000000-0000-4000-8000-00000000000E}", liveGuid, nextGuid};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(GfxEntries(), expected);
 }
@@ -306,8 +319,9 @@ TEST_F(LevelMeteringTest, SecondProcessReadsTheBlockAndAKilledOwnersEntryIsSwept
   RegistryKey hive;
   RegistryKey instance;
   ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
-  ASSERT_EQ(hive.Open(std::u16string(kMeteringKeyPath) + u"\\GFX\\" + WidenAscii(entries[0]), &instance),
-            RegStatus::kOk);
+  ASSERT_EQ(
+      hive.Open(std::u16string(kMeteringKeyPath) + u"\\GFX\\" + WidenAscii(entries[0]), &instance),
+      RegStatus::kOk);
   std::u16string name;
   ASSERT_EQ(instance.GetString(kMeteringObjectNameValue, 512, &name), RegStatus::kOk);
   auto reader = SharedMemory::Open(name, sizeof(MeteringBlock), true, nullptr);

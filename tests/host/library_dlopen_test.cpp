@@ -1,17 +1,16 @@
 // The built shared library, loaded at run time and driven through the public header only.
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
-#include <vector>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <vector>
 
 #include "host/metering/metering_block.h"
 #include "platform/registry.h"
@@ -26,7 +25,7 @@
 
 namespace {
 
-const char* const kExports[] = {"CreateTZProc",   "tziInitStream",      "tziLoadDSPParams",
+const char* const kExports[] = {"CreateTZProc",    "tziInitStream",      "tziLoadDSPParams",
                                 "tziSetDSPParams", "tziEnableDSPEngine", "tziProcess",
                                 "tziDownmix",      "tziGetMeterData",    "tziGetPerformance"};
 
@@ -43,6 +42,7 @@ class LibraryTest : public ::testing::Test {
   Fn Get(const char* name) {
     return reinterpret_cast<Fn>(dlsym(handle_, name));
   }
+  qx::test::TempRegistryRoot root_;  // metering off unless a test switches it on
   void* handle_ = nullptr;
 };
 
@@ -62,8 +62,8 @@ TEST_F(LibraryTest, ExportsExactlyTheNineFunctions) {
   ASSERT_EQ(pclose(pipe), 0);
   std::set<std::string> ours;
   for (const std::string& name : defined) {
-    const bool runtime = name.rfind("__", 0) == 0 || name.rfind("_init", 0) == 0 || name == "_fini" ||
-                         name == "_edata" || name == "_end";
+    const bool runtime = name.rfind("__", 0) == 0 || name.rfind("_init", 0) == 0 ||
+                         name == "_fini" || name == "_edata" || name == "_end";
     if (!runtime) ours.insert(name);
   }
   EXPECT_EQ(ours, std::set<std::string>(std::begin(kExports), std::end(kExports)));
@@ -132,7 +132,8 @@ std::vector<std::pair<std::u16string, std::u16string>> Announced(const char16_t*
   qx::RegistryKey hive;
   qx::RegistryKey kindKey;
   if (qx::RegistryKey::OpenLocalMachine(&hive) != qx::RegStatus::kOk ||
-      hive.Open(std::u16string(qx::kMeteringKeyPath) + u"\\" + kind, &kindKey) != qx::RegStatus::kOk) {
+      hive.Open(std::u16string(qx::kMeteringKeyPath) + u"\\" + kind, &kindKey) !=
+          qx::RegStatus::kOk) {
     return found;
   }
   std::u16string child;
@@ -159,7 +160,6 @@ void Await(int fd) {
 // A processor of the loaded library publishes in a child process; this process reads it
 // through the registry announcement, as a monitor would.
 TEST_F(LibraryTest, MeteringReachesAMonitorInAnotherProcessAndStaleEntriesAreSwept) {
-  qx::test::TempRegistryRoot root;
   {
     qx::RegistryKey hive;
     qx::RegistryKey key;
@@ -197,7 +197,8 @@ TEST_F(LibraryTest, MeteringReachesAMonitorInAnotherProcessAndStaleEntriesAreSwe
   ASSERT_EQ(gfxEntries.size(), 1u);
   ASSERT_EQ(Announced(qx::kLfxSubKey).size(), 1u);
   EXPECT_EQ(gfxEntries[0].second, u"Global\\Morvane." + gfxEntries[0].first);
-  auto block = qx::SharedMemory::Open(gfxEntries[0].second, sizeof(qx::MeteringBlock), true, nullptr);
+  auto block =
+      qx::SharedMemory::Open(gfxEntries[0].second, sizeof(qx::MeteringBlock), true, nullptr);
   ASSERT_TRUE(block);
   auto* view = static_cast<qx::MeteringBlock*>(block->Map());
   ASSERT_NE(view, nullptr);

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/block_builder.h"
 #include "host/processors/tz_proc.h"
@@ -18,12 +18,15 @@ constexpr std::uint32_t kModuleConfig = 0;
 constexpr std::uint32_t kModuleDelays = 32;
 
 // Frame f, channel c of a block: a value naming both.
-float Tag(std::uint32_t f, int c) { return static_cast<float>(f * 16 + static_cast<std::uint32_t>(c) + 1); }
+float Tag(std::uint32_t f, int c) {
+  return static_cast<float>(f * 16 + static_cast<std::uint32_t>(c) + 1);
+}
 
 std::vector<float> Tagged(std::uint32_t frames, int channels) {
   std::vector<float> v(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
   for (std::uint32_t f = 0; f < frames; ++f)
-    for (int c = 0; c < channels; ++c) v[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = Tag(f, c);
+    for (int c = 0; c < channels; ++c)
+      v[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = Tag(f, c);
   return v;
 }
 
@@ -52,7 +55,11 @@ class StreamProcessorTest : public ::testing::Test {
 };
 
 TEST_F(StreamProcessorTest, OutputMaskComesFromTheSpeakerConfiguration) {
-  struct Case { int out; std::uint32_t code; std::uint32_t mask; };
+  struct Case {
+    int out;
+    std::uint32_t code;
+    std::uint32_t mask;
+  };
   for (const Case& c : {Case{6, 6, 0x3F}, Case{8, 6, 0x63F}, Case{2, 2, 0x3}, Case{8, 8, 0x63F},
                         Case{6, 2, 0x3F}, Case{4, 11, 0x633}}) {
     SCOPED_TRACE(::testing::Message() << c.out << " channels, code " << c.code);
@@ -99,7 +106,8 @@ TEST_F(StreamProcessorTest, ChunksRunInOrderAndBackAndSidePairsReachTheRightEngi
   for (std::uint32_t f = 0; f < kFrames; ++f) {
     for (int c = 0; c < 8; ++c) {
       const float expected = f < delayOf[c] ? 0.0f : Tag(f - delayOf[c], c);
-      ASSERT_EQ(out[f * 8 + static_cast<std::uint32_t>(c)], expected) << "frame " << f << " channel " << c;
+      ASSERT_EQ(out[f * 8 + static_cast<std::uint32_t>(c)], expected)
+          << "frame " << f << " channel " << c;
     }
   }
 }
@@ -148,8 +156,8 @@ TEST_F(WatchdogTest, FirstCallAfterStreamStartResetsPartiallyAfterTenTimesTheLas
   EXPECT_EQ(Call(1023, false), 1.0f);
   clock_.milliseconds = 1024;  // the stamp must be later than the previous call
   Proc().MarkStreamStart();
-  Call(1035, true);  // 12 ms: partial reset
-  EXPECT_EQ(Layout(), 2);  // not a full one
+  Call(1035, true);                    // 12 ms: partial reset
+  EXPECT_EQ(Layout(), 2);              // not a full one
   EXPECT_EQ(Call(1036, false), 0.0f);  // the delay line was cleared
   Call(1080, false);  // later calls of the same stream: no partial reset for a gap of 44 ms
   EXPECT_EQ(Call(1125, false), 1.0f);

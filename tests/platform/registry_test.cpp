@@ -1,12 +1,11 @@
 #include "platform/registry.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
 
@@ -95,8 +94,8 @@ TEST_F(RegistryTest, DeletesValuesAndKeysButNotKeysWithSubKeys) {
 }
 
 TEST_F(RegistryTest, NoNameReachesOutsideTheRoot) {
-  const fs::path outside = fs::path(root_.Path()).parent_path() /
-                           ("qx-outside-" + std::to_string(::getpid()));
+  const fs::path outside =
+      fs::path(root_.Path()).parent_path() / ("qx-outside-" + std::to_string(::getpid()));
   fs::create_directories(outside);
   fs::create_symlink(outside, fs::path(root_.Path()) / "Link");
   std::ofstream(outside / "Secret") << "x";

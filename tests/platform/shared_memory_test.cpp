@@ -1,13 +1,12 @@
 #include "platform/shared_memory.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/guid.h"
 
@@ -21,7 +20,7 @@ std::u16string UniqueName() {
 }
 
 bool SystemObjectExists(std::u16string_view name) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(("/dev/shm" + SharedMemory::SystemName(name)).c_str(), &st) == 0;
 }
 
@@ -68,6 +67,31 @@ TEST(SharedMemoryTest, CreationFailsWhenTheNameIsTaken) {
   EXPECT_EQ(status, SharedMemoryStatus::kExists);
 }
 
+TEST(SharedMemoryTest, ProgramsStartedAfterwardsDoNotInheritTheObject) {
+  const std::u16string name = UniqueName();
+  auto owner = SharedMemory::Create(name, 144, SharedMemoryAccess::kOwner, nullptr);
+  ASSERT_TRUE(owner);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::execl("/bin/sh", "sh", "-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done", nullptr);
+    _exit(127);
+  }
+  ::close(out[1]);
+  std::string listing;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    listing.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(listing.find("pipe:"), std::string::npos) << listing;  // the listing itself ran
+  EXPECT_EQ(listing.find(SharedMemory::SystemName(name)), std::string::npos) << listing;
+}
+
 TEST(SharedMemoryTest, ModeIsOwnerOnlyUnlessGroupAccessIsAsked) {
   const mode_t old = ::umask(0077);  // the group bits must not depend on the umask
   for (auto [access, mode] : {std::pair{SharedMemoryAccess::kOwner, 0600},
@@ -75,7 +99,7 @@ TEST(SharedMemoryTest, ModeIsOwnerOnlyUnlessGroupAccessIsAsked) {
     const std::u16string name = UniqueName();
     auto block = SharedMemory::Create(name, 144, access, nullptr);
     ASSERT_TRUE(block);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(("/dev/shm" + SharedMemory::SystemName(name)).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(mode));
   }

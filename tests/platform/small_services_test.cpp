@@ -1,9 +1,8 @@
 // GUIDs, wide strings, the clocks and the debugger output.
-#include <regex>
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/clock.h"
 #include "platform/debug_output.h"
@@ -20,14 +19,24 @@ std::string Narrow(const std::u16string& text) {
   return out;
 }
 
+// "{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}" with upper-case hex digits, Y one of 8, 9, A, B.
+bool IsVersion4Text(const std::string& t) {
+  if (t.size() != 38 || t.front() != '{' || t.back() != '}') return false;
+  for (std::size_t i = 1; i < 37; ++i) {
+    const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+    const bool hex = (t[i] >= '0' && t[i] <= '9') || (t[i] >= 'A' && t[i] <= 'F');
+    if (dash ? t[i] != '-' : !hex) return false;
+  }
+  return t[15] == '4' && (t[20] == '8' || t[20] == '9' || t[20] == 'A' || t[20] == 'B');
+}
+
 TEST(GuidTest, FreshGuidsAreRandomVersion4InBracedUpperCaseText) {
   std::set<std::u16string> seen;
-  const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
   for (int i = 0; i < 64; ++i) {
     Guid guid{};
     ASSERT_TRUE(CreateGuid(&guid));
     const std::u16string text = GuidToString(guid);
-    EXPECT_TRUE(std::regex_match(Narrow(text), form)) << Narrow(text);
+    EXPECT_TRUE(IsVersion4Text(Narrow(text))) << Narrow(text);
     seen.insert(text);
   }
   EXPECT_EQ(seen.size(), 64u);
@@ -51,7 +60,8 @@ TEST(WideStringTest, ConvertsBothWaysAndRejectsMalformedInput) {
   ASSERT_TRUE(Utf8ToUtf16("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5", &wide));
   EXPECT_EQ(wide, u"a\u00e9\u20ac\U0001F3B5");
   EXPECT_EQ(Narrow(wide), "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5");
-  for (const char* bad : {"\xc3", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff"}) {
+  for (const char* bad :
+       {"\xc3", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff"}) {
     EXPECT_FALSE(Utf8ToUtf16(bad, &wide)) << bad;
   }
   std::string narrow;

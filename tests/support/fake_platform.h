@@ -56,8 +56,10 @@ class TempRegistryRoot {
     ::setenv(kRegistryRootVariable, path_.c_str(), 1);
   }
   ~TempRegistryRoot() {
-    if (hadOld_) ::setenv(kRegistryRootVariable, old_.c_str(), 1);
-    else ::unsetenv(kRegistryRootVariable);
+    if (hadOld_)
+      ::setenv(kRegistryRootVariable, old_.c_str(), 1);
+    else
+      ::unsetenv(kRegistryRootVariable);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }

@@ -1,4 +1,5 @@
 // The host program, run as a separate process on small files.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,12 +9,17 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "host/metering/metering_block.h"
+#include "platform/registry.h"
+#include "platform/shared_memory.h"
+#include "support/fake_platform.h"
 #include "tools/wav_file.h"
 
 #ifndef QX_HOST_PROGRAM
 #error "QX_HOST_PROGRAM names the built host program"
+#endif
+#ifndef QX_MONITOR_PROGRAM
+#error "QX_MONITOR_PROGRAM names the built monitor program"
 #endif
 #ifndef QX_DEMO_DIR
 #error "QX_DEMO_DIR names the folder of the shipped demo files"
@@ -27,16 +33,17 @@ namespace fs = std::filesystem;
 class HostProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qx-host-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("qx-host-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the program with the arguments; returns its exit code, stderr in err_.
-  int Run(const std::string& args) {
+  int Run(const std::string& args, const char* program = QX_HOST_PROGRAM) {
     const fs::path errFile = dir_ / "stderr.txt";
-    const std::string command = std::string(QX_HOST_PROGRAM) + " " + args + " > " +
+    const std::string command = std::string(program) + " " + args + " > " +
                                 (dir_ / "stdout.txt").string() + " 2> " + errFile.string();
     const int status = std::system(command.c_str());
     std::ifstream in(errFile);
@@ -44,6 +51,12 @@ class HostProgramTest : public ::testing::Test {
     text << in.rdbuf();
     err_ = text.str();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Stdout() const {
+    std::ifstream in(dir_ / "stdout.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Demo(const std::string& name) const { return std::string(QX_DEMO_DIR) + "/" + name; }
@@ -63,8 +76,12 @@ class HostProgramTest : public ::testing::Test {
 };
 
 TEST_F(HostProgramTest, ProcessesTheDemoThroughBothRoadsAlike) {
-  ASSERT_EQ(Run("-p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("object.wav")), 0) << err_;
-  ASSERT_EQ(Run("--flat -p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("flat.wav")), 0) << err_;
+  ASSERT_EQ(Run("-p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("object.wav")),
+            0)
+      << err_;
+  ASSERT_EQ(
+      Run("--flat -p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("flat.wav")), 0)
+      << err_;
   Audio in, object, flat;
   std::string error;
   ASSERT_TRUE(ReadWav(Demo("signal.wav"), &in, &error));
@@ -72,7 +89,7 @@ TEST_F(HostProgramTest, ProcessesTheDemoThroughBothRoadsAlike) {
   ASSERT_TRUE(ReadWav(Path("flat.wav"), &flat, &error));
   EXPECT_EQ(object.frames, in.frames);
   EXPECT_EQ(object.channels, 2);
-  EXPECT_NE(object.samples, in.samples);  // the preset's stages changed the sound
+  EXPECT_NE(object.samples, in.samples);    // the preset's stages changed the sound
   EXPECT_EQ(object.samples, flat.samples);  // one engine, the same calls
   std::ifstream out(dir_ / "stdout.txt");
   std::stringstream text;
@@ -99,11 +116,11 @@ TEST_F(HostProgramTest, ErrorsEndWithOneLineAndLeaveAnExistingOutputAlone) {
   const std::string existing = Path("existing.wav");
   std::ofstream(existing) << "keep me";
   const std::string cases[] = {
-      Path("absent.wav") + " " + existing,                                 // missing input
-      Path("not.wav") + " " + existing,                                    // unreadable WAV
-      Path("nine.wav") + " " + existing,                                   // 9 channels
-      "-p " + Path("absent.txt") + " " + Path("good.wav") + " " + existing, // missing block
-      "-p " + Path("bad.txt") + " " + Path("good.wav") + " " + existing,    // bad block
+      Path("absent.wav") + " " + existing,                                   // missing input
+      Path("not.wav") + " " + existing,                                      // unreadable WAV
+      Path("nine.wav") + " " + existing,                                     // 9 channels
+      "-p " + Path("absent.txt") + " " + Path("good.wav") + " " + existing,  // missing block
+      "-p " + Path("bad.txt") + " " + Path("good.wav") + " " + existing,     // bad block
       "--flat --out-channels 1 " + Path("good.wav") + " " + existing,
       "--frames 0 " + Path("good.wav") + " " + existing,
       Path("good.wav") + " " + Path("no-such-folder/out.wav"),
@@ -121,6 +138,41 @@ TEST_F(HostProgramTest, ErrorsEndWithOneLineAndLeaveAnExistingOutputAlone) {
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
   }
+}
+
+TEST_F(HostProgramTest, MonitorSwitchesMeteringOnAndReadsAnnouncedBlocks) {
+  test::TempRegistryRoot root;  // inherited by the child processes through the environment
+  ASSERT_EQ(Run("enable", QX_MONITOR_PROGRAM), 0) << err_;
+  RegistryKey hive;
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
+  ASSERT_EQ(hive.Open(kMeteringKeyPath, &key), RegStatus::kOk);
+  std::uint32_t enable = 0;
+  ASSERT_EQ(key.GetDword(kEnableMeteringValue, &enable), RegStatus::kOk);
+  EXPECT_EQ(enable, 1u);
+
+  // A processor's announcement with a block holding one publication.
+  const std::u16string guid = u"{0123ABCD-0000-4000-8000-0000000000AA}";
+  const std::u16string name = kMeteringObjectPrefix + guid;
+  auto block =
+      SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
+  ASSERT_TRUE(block);
+  auto* view = static_cast<MeteringBlock*>(block->Map());
+  view->input[0] = {1, 0.5f};
+  view->output[0] = {1, 1.0f};
+  view->load = 0.25;
+  view->ready = 1;
+  RegistryKey instance;
+  ASSERT_EQ(key.Create(u"GFX\\" + guid, &instance), RegStatus::kOk);
+  ASSERT_EQ(instance.SetString(kMeteringObjectNameValue, name), RegStatus::kOk);
+
+  ASSERT_EQ(Run("list", QX_MONITOR_PROGRAM), 0) << err_;
+  EXPECT_NE(Stdout().find("GFX {0123ABCD-0000-4000-8000-0000000000AA}"), std::string::npos)
+      << Stdout();
+  ASSERT_EQ(Run("watch --seconds 0.2 --interval 20", QX_MONITOR_PROGRAM), 0) << err_;
+  EXPECT_NE(Stdout().find("-6.0"), std::string::npos) << Stdout();  // 0.5 is -6.0 dBFS
+  EXPECT_NE(Stdout().find("load 0.2500"), std::string::npos) << Stdout();
+  EXPECT_EQ(view->ready, 0);  // read and handed back
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "tools/param_block_file.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <bit>
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 namespace qx::tools {
 namespace {
@@ -16,15 +15,23 @@ namespace fs = std::filesystem;
 TEST(ParameterBlockTextTest, ReadsHexDecimalAndFloatTokensWithComments) {
   std::vector<std::uint32_t> words;
   std::string error;
-  ASSERT_TRUE(ParseParameterBlockText(
-      "# header\n0x0000000A   # mode 0\n0x00010008, 0x13 0\n"
-      "0 1 6.0 -1 4294967295 -2147483648 1e3 -0.5f\n",
-      "", &words, &error))
+  ASSERT_TRUE(
+      ParseParameterBlockText("# header\n0x0000000A   # mode 0\n0x00010008, 0x13 0\n"
+                              "0 1 6.0 -1 4294967295 -2147483648 1e3 -0.5f\n",
+                              "", &words, &error))
       << error;
-  const std::vector<std::uint32_t> expected = {
-      0x0A, 0x00010008, 0x13, 0, 0, 1, std::bit_cast<std::uint32_t>(6.0f), 0xFFFFFFFFu,
-      0xFFFFFFFFu, 0x80000000u, std::bit_cast<std::uint32_t>(1000.0f),
-      std::bit_cast<std::uint32_t>(-0.5f)};
+  const std::vector<std::uint32_t> expected = {0x0A,
+                                               0x00010008,
+                                               0x13,
+                                               0,
+                                               0,
+                                               1,
+                                               std::bit_cast<std::uint32_t>(6.0f),
+                                               0xFFFFFFFFu,
+                                               0xFFFFFFFFu,
+                                               0x80000000u,
+                                               std::bit_cast<std::uint32_t>(1000.0f),
+                                               std::bit_cast<std::uint32_t>(-0.5f)};
   EXPECT_EQ(words, expected);
 }
 
@@ -78,22 +85,27 @@ TEST_F(ParameterBlockFileTest, DetectsBinaryAndTextForms) {
   std::vector<std::uint32_t> words;
   std::string error;
   const std::string binary("\x0A\x01\x00\x00\x08\x00\x01\x00", 8);
-  ASSERT_TRUE(ReadParameterBlockFile(Write("b.bin", binary), BlockFileForm::kDetect, &words, &error));
+  ASSERT_TRUE(
+      ReadParameterBlockFile(Write("b.bin", binary), BlockFileForm::kDetect, &words, &error));
   EXPECT_EQ(words, (std::vector<std::uint32_t>{0x10A, 0x10008}));
-  ASSERT_TRUE(ReadParameterBlockFile(Write("t.txt", "0x10A 0x10008\n"), BlockFileForm::kDetect, &words, &error));
+  ASSERT_TRUE(ReadParameterBlockFile(Write("t.txt", "0x10A 0x10008\n"), BlockFileForm::kDetect,
+                                     &words, &error));
   EXPECT_EQ(words, (std::vector<std::uint32_t>{0x10A, 0x10008}));
   // Forced binary on text bytes reads the bytes as words.
-  ASSERT_TRUE(ReadParameterBlockFile(Write("f.txt", "abcd"), BlockFileForm::kBinary, &words, &error));
+  ASSERT_TRUE(
+      ReadParameterBlockFile(Write("f.txt", "abcd"), BlockFileForm::kBinary, &words, &error));
   EXPECT_EQ(words, std::vector<std::uint32_t>{0x64636261});
 }
 
 TEST_F(ParameterBlockFileTest, ReportsMissingFilesAndPartialWords) {
   std::vector<std::uint32_t> words;
   std::string error;
-  EXPECT_FALSE(ReadParameterBlockFile((dir_ / "absent").string(), BlockFileForm::kDetect, &words, &error));
+  EXPECT_FALSE(
+      ReadParameterBlockFile((dir_ / "absent").string(), BlockFileForm::kDetect, &words, &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
-  EXPECT_FALSE(ReadParameterBlockFile(Write("odd.bin", std::string("\x0A\x00\x00", 3) + std::string(1, '\0') + "x"),
-                                      BlockFileForm::kBinary, &words, &error));
+  EXPECT_FALSE(ReadParameterBlockFile(
+      Write("odd.bin", std::string("\x0A\x00\x00", 3) + std::string(1, '\0') + "x"),
+      BlockFileForm::kBinary, &words, &error));
   EXPECT_NE(error.find("whole number"), std::string::npos);
 }
 

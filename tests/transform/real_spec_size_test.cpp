@@ -37,7 +37,7 @@ TEST(QueryRealSpecSize, ChecksOrderPointersFlagThenOrder30) {
   EXPECT_EQ(QueryRealSpecSize(30, 1, 0, &a, &b, &c), StatusBadOrder);
 }
 
-TEST(QueryRealSpecSize, PublishedSizesOfTheFirstVariant) {
+TEST(QueryRealSpecSize, KnownSizesOfTheFirstVariant) {
   const std::tuple<int, int, Sizes> cases[] = {
       {4, ScaleForwardByN, {200, 0, 0}},
       {5, ScaleForwardByN, {384, 0, 0}},
@@ -85,8 +85,8 @@ TEST(QueryRealSpecSize, EveryVariantAndOrderGivesAlignedPlausibleSizes) {
   }
 }
 
-// The large band: one level of the first variant at order 18 is the sum of its three pieces,
-// the second level appears at order 26 (complex order 25).
+// The large band of the first variant: the blocked bit reversal needs its two tiles of work,
+// and from order 26 (complex order 25) the rows form a second level.
 TEST(QueryRealSpecSize, LargeBandOfTheFirstVariant) {
   // Order 21 (k = 20): blocked bit reversal, at least the two 64 x 64 tiles of work.
   EXPECT_GE(Query(QueryRealSpecSize, 21).work, 0x10000 + 64);

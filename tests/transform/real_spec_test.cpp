@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "transform/aligned_memory.h"
+#include "transform/driver_traits.h"
+#include "transform/table_traits.h"
 
 namespace qx {
 namespace {
@@ -50,7 +52,10 @@ TEST_F(SpecAllocator, CreateChecksOutOrderAndFlagBeforeAllocating) {
   EXPECT_EQ(CreateRealSpecImpl(&spec, 8, 0, 0), StatusBadScaleFlag);
   EXPECT_EQ(CreateRealSpecImpl(&spec, 8, 3, 0), StatusBadScaleFlag);
   // Orders whose transforms this build does not run yet are refused too.
-  EXPECT_EQ(CreateRealSpecImpl(&spec, 18, 2, 0), StatusBadOrder);
+  if (DriverTraits<VariantSse2>::kLastBuiltOrder < kMaxRealOrder) {
+    EXPECT_EQ(CreateRealSpecImpl(&spec, DriverTraits<VariantSse2>::kLastBuiltOrder + 1, 2, 0),
+              StatusBadOrder);
+  }
   EXPECT_EQ(mallocs, 0);
   EXPECT_EQ(spec, nullptr);
 }
@@ -86,7 +91,7 @@ TEST_F(SpecAllocator, ScalingFlagsSetDirectionsAndFactor) {
 // Every table lies inside the block the size query reports, in the documented order, and the
 // work size matches the query's (less its 64 aligning bytes).
 TEST_F(SpecAllocator, TablesLieInsideTheQueriedBlock) {
-  for (int order = 0; order <= 17; ++order) {
+  for (int order = 0; order <= DriverTraits<VariantSse2>::kLastBuiltOrder; ++order) {
     int specBytes, initBytes, workBytes;
     ASSERT_EQ(QueryRealSpecSize(order, 2, 0, &specBytes, &initBytes, &workBytes), StatusOk);
     std::vector<std::uint8_t> init(static_cast<std::size_t>(initBytes) + 1);
@@ -109,9 +114,14 @@ TEST_F(SpecAllocator, TablesLieInsideTheQueriedBlock) {
       EXPECT_TRUE(inside(spec->forwardSplitTwiddles)) << order;
       EXPECT_TRUE(inside(spec->inverseSplitTwiddles)) << order;
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(spec->forwardSplitTwiddles) % 64, 0u);
-      // Two tables of 2n bytes each, the inverse last.
+      // Two tables of 2n bytes each (two-level tables: 8 * 2^(order - 12) + 8192), the
+      // inverse last.
       const auto* inverse = reinterpret_cast<const std::uint8_t*>(spec->inverseSplitTwiddles);
-      EXPECT_LE(inverse + 2 * (1 << order), base + specBytes);
+      const std::ptrdiff_t splitBytes =
+          order < TableTraits<VariantSse2>::kSplitTwoLevelOrder
+              ? std::ptrdiff_t{2} << order
+              : (std::ptrdiff_t{8} << (order - 12)) + 8192;
+      EXPECT_LE(inverse + splitBytes, base + specBytes) << order;
     }
     if (order >= 7) {
       EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(spec->bitReverseTable),

@@ -76,6 +76,10 @@ TEST(MultiplyPackedSpectrum, MatchesBinByBinComplexProducts) {
       const auto z = x * y;
       EXPECT_NEAR(got[2 * k - 1], z.real(), 1e-6) << len << " " << k;
       EXPECT_NEAR(got[2 * k], z.imag(), 1e-6) << len << " " << k;
+      // One rounding per product, then one for the difference or sum, in every lane.
+      const float ar = a[2 * k - 1], ai = a[2 * k], cr = c[2 * k - 1], ci = c[2 * k];
+      EXPECT_EQ(got[2 * k - 1], (ar * cr) - (ai * ci)) << len << " " << k;
+      EXPECT_EQ(got[2 * k], (ar * ci) + (ai * cr)) << len << " " << k;
     }
   }
 }

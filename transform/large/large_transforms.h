@@ -1,6 +1,7 @@
 // What the real transform drivers call of the large-size path (VariantSse2 members): the
-// blocked large-size complex transforms. The bit-reversal permutations they also call are in
-// transform/large/bit_reverse_permutation.h. Nothing here checks, allocates or reports.
+// blocked large-size complex transforms of complex orders 17 to 28. The bit-reversal
+// permutations they also call are in transform/large/bit_reverse_permutation.h. Nothing here
+// checks, allocates or reports.
 #pragma once
 
 namespace qx {
@@ -12,5 +13,11 @@ struct RealSpec;
 // not scale again. work: the spec's workBytes, 64-byte aligned.
 void ComplexForwardLarge(const RealSpec* spec, const float* src, float* dst, int k, void* work);
 void ComplexInverseLarge(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+
+// One level of the above on data, 2^k values in bit-reversed order (a row of the level above):
+// its rows, then its column phase with columnTwiddles[depth]. The result is in natural order,
+// interleaved at depth 0 and in QuadSplitLayout below (as the level above reads its rows).
+void ComplexForwardLargeLevel(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexInverseLargeLevel(const RealSpec* spec, float* data, int k, int depth, void* work);
 
 }  // namespace qx

@@ -150,8 +150,7 @@ struct ComplexPass {
     const V c = O::Add(x1, x3);
     const V d = O::Sub(x1, x3);
     // (Im d, -Re d) per pair: -i d.
-    const V md = O::Xor(O::template Shuffle<0xB1>(d, d),
-                        O::Bits(0u, 0x80000000u, 0u, 0x80000000u));
+    const V md = O::Xor(O::template Shuffle<0xB1>(d, d), O::Bits(0u, 0x80000000u, 0u, 0x80000000u));
     x0 = O::Add(a, c);
     x2 = O::Sub(a, c);
     if constexpr (!kInverse) {
@@ -328,8 +327,7 @@ struct ComplexPass {
   // The first stage on bit-reversed data (consecutive values), in place when w is data, and
   // the second stage when it is a middle stage of span 16 or 32.
   template <int kSecond>
-  static void FirstStagesConsecutive(const float* data, float* w, std::size_t n,
-                                     const float* tw) {
+  static void FirstStagesConsecutive(const float* data, float* w, std::size_t n, const float* tw) {
     Span16Twiddles t16{};
     if constexpr (kSecond == 4) t16 = LoadSpan16(tw);
     constexpr std::size_t kRun = kSecond == 8 ? 8 : 4;
@@ -495,8 +493,8 @@ struct ComplexPass {
     Dft4Pairs(x0, x1, x2, x3);
     C e, o;
     PairsToSplit(x0, x1, x2, x3, e, o);
-    const V cosRow = O::Bits(0x3f800000u, Traits::kHalfSqrt2Bits, 0u,
-                             Traits::kHalfSqrt2Bits | 0x80000000u);
+    const V cosRow =
+        O::Bits(0x3f800000u, Traits::kHalfSqrt2Bits, 0u, Traits::kHalfSqrt2Bits | 0x80000000u);
     const V sinRow = O::Bits(0u, Traits::kHalfSqrt2Bits | 0x80000000u, 0xbf800000u,
                              Traits::kHalfSqrt2Bits | 0x80000000u);
     const C t = Twiddle(o, cosRow, sinRow);
@@ -595,8 +593,7 @@ struct ComplexPass {
     LaterStages(w, dst, c, second != 0 ? 2 : 1, tw, true);
   }
 
-  static void Passes(float* data, std::size_t n, const float* tw, void* work,
-                     std::int32_t mode) {
+  static void Passes(float* data, std::size_t n, const float* tw, void* work, std::int32_t mode) {
     float* w = Aligned16(data) ? data : static_cast<float*>(work);
     const int c = Log2(n);
     const int second = FusedSecond(c);

@@ -23,22 +23,18 @@ struct PlacementInfo {
 
 PlacementInfo Info(Placement p) {
   switch (p) {
-    case Placement::kOutOfPlace: return {"OutOfPlace", false, 0, 0};
-    case Placement::kInPlace: return {"InPlace", true, 0, 0};
-    case Placement::kDstUnaligned: return {"DstUnaligned", false, 0, 1};
-    case Placement::kSrcUnaligned: return {"SrcUnaligned", false, 1, 0};
-    case Placement::kInPlaceUnaligned: return {"InPlaceUnaligned", true, 2, 2};
+    case Placement::kOutOfPlace:
+      return {"OutOfPlace", false, 0, 0};
+    case Placement::kInPlace:
+      return {"InPlace", true, 0, 0};
+    case Placement::kDstUnaligned:
+      return {"DstUnaligned", false, 0, 1};
+    case Placement::kSrcUnaligned:
+      return {"SrcUnaligned", false, 1, 0};
+    case Placement::kInPlaceUnaligned:
+      return {"InPlaceUnaligned", true, 2, 2};
   }
   return {};
-}
-
-bool AllGuardBits(const float* p, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t bits;
-    std::memcpy(&bits, p + i, 4);
-    if (bits != GuardedBuffer::kGuardBits) return false;
-  }
-  return true;
 }
 
 using MidParam = std::tuple<int, Placement, bool>;  // log2 n, placement, inverse
@@ -82,12 +78,12 @@ TEST_P(ComplexMidTest, MatchesReferenceAndStaysInItsBuffers) {
     EXPECT_EQ(std::memcmp(src.data(), x.data(), 8 * n), 0);
   }
   const bool workExpected = c >= 5 && (info.inPlace || info.dstOffset % 4 != 0);
-  EXPECT_EQ(!AllGuardBits(work.data(), 2 * n), workExpected);
+  EXPECT_EQ(!Untouched(work), workExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ComplexMidTest,
-    ::testing::Combine(::testing::Range(3, 16),
+    ::testing::Combine(::testing::Range(3, 17),
                        ::testing::Values(Placement::kOutOfPlace, Placement::kInPlace,
                                          Placement::kDstUnaligned, Placement::kSrcUnaligned,
                                          Placement::kInPlaceUnaligned),

@@ -11,15 +11,6 @@
 namespace qx::test {
 namespace {
 
-bool AllGuardBits(const float* p, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t bits;
-    std::memcpy(&bits, p + i, 4);
-    if (bits != GuardedBuffer::kGuardBits) return false;
-  }
-  return true;
-}
-
 using PassesParam = std::tuple<int, int, std::size_t, bool>;  // log2 n, mode, offset, inverse
 
 class ComplexPassesTest : public ::testing::TestWithParam<PassesParam> {};
@@ -40,9 +31,8 @@ TEST_P(ComplexPassesTest, MatchesReferenceInEitherLayout) {
   auto run = inverse ? ComplexInversePasses : ComplexForwardPasses;
   run(data.data(), static_cast<unsigned>(n), tw.data(), work.data(), mode);
 
-  const std::vector<float> got =
-      mode == 1 ? std::vector<float>(data.data(), data.data() + 2 * n)
-                : SplitToInterleaved(data.data(), n);
+  const std::vector<float> got = mode == 1 ? std::vector<float>(data.data(), data.data() + 2 * n)
+                                           : SplitToInterleaved(data.data(), n);
   EXPECT_LE(RelativeRmsError(got.data(), ReferenceTransform(x.data(), n, inverse)), 1e-6);
 
   const std::vector<float> model = ScalarPassModel::Run(reversed.data(), n, tw, inverse, true);
@@ -52,24 +42,24 @@ TEST_P(ComplexPassesTest, MatchesReferenceInEitherLayout) {
 
   EXPECT_TRUE(data.GuardsIntact());
   EXPECT_TRUE(work.GuardsIntact());
-  EXPECT_EQ(!AllGuardBits(work.data(), 2 * n), offset % 4 != 0);
+  EXPECT_EQ(!Untouched(work), offset % 4 != 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ComplexPassesTest,
-    ::testing::Combine(::testing::Range(6, 17), ::testing::Values(1, 0, 2),
-                       ::testing::Values(std::size_t{0}, std::size_t{1}, std::size_t{2}),
-                       ::testing::Bool()),
-    [](const ::testing::TestParamInfo<PassesParam>& p) {
-      std::string name = "N";
-      name += std::to_string(1 << std::get<0>(p.param));
-      name += "_Mode";
-      name += std::to_string(std::get<1>(p.param));
-      name += "_Offset";
-      name += std::to_string(std::get<2>(p.param));
-      name += std::get<3>(p.param) ? "_Inverse" : "_Forward";
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, ComplexPassesTest,
+                         ::testing::Combine(::testing::Range(6, 17), ::testing::Values(1, 0, 2),
+                                            ::testing::Values(std::size_t{0}, std::size_t{1},
+                                                              std::size_t{2}),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<PassesParam>& p) {
+                           std::string name = "N";
+                           name += std::to_string(1 << std::get<0>(p.param));
+                           name += "_Mode";
+                           name += std::to_string(std::get<1>(p.param));
+                           name += "_Offset";
+                           name += std::to_string(std::get<2>(p.param));
+                           name += std::get<3>(p.param) ? "_Inverse" : "_Forward";
+                           return name;
+                         });
 
 // Both cores run the same first-stage values and the same later stages, so the passes on
 // bit-reversed data reproduce the mid-size transform exactly.
@@ -84,9 +74,8 @@ TEST(ComplexPassesTest, Mode1EqualsMidSizeTransformBitForBit) {
       GuardedBuffer passes(2 * n);
       const std::vector<float> reversed = BitReversed(x.data(), n);
       std::memcpy(passes.data(), reversed.data(), 8 * n);
-      (inverse ? ComplexInverseMid : ComplexForwardMid)(x.data(), mid.data(),
-                                                         static_cast<unsigned>(n), tw.data(),
-                                                         brt.data(), nullptr);
+      (inverse ? ComplexInverseMid : ComplexForwardMid)(
+          x.data(), mid.data(), static_cast<unsigned>(n), tw.data(), brt.data(), nullptr);
       (inverse ? ComplexInversePasses : ComplexForwardPasses)(
           passes.data(), static_cast<unsigned>(n), tw.data(), nullptr, 1);
       EXPECT_EQ(std::memcmp(mid.data(), passes.data(), 8 * n), 0) << "n = " << n;

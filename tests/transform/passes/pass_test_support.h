@@ -9,10 +9,12 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "support/guarded_buffer.h"
 #include "support/reference_dft.h"
 #include "transform/bit_reverse_table.h"
 #include "transform/sine_table.h"
@@ -22,11 +24,19 @@ namespace qx::test {
 
 // Radices, first stage included, of a complex transform of 2^c points (c = 4 .. 16).
 inline std::vector<int> PassPlan(int c) {
-  static const std::vector<int> kPlans[] = {
-      {4, 4},          {4, 8},          {4, 4, 4},          {4, 8, 4},
-      {4, 4, 4, 4},    {4, 4, 8, 4},    {4, 8, 8, 4},       {4, 8, 8, 8},
-      {4, 4, 8, 8, 4}, {4, 8, 8, 8, 4}, {4, 8, 8, 8, 8},    {4, 4, 8, 8, 8, 4},
-      {4, 4, 8, 8, 8, 8}};
+  static const std::vector<int> kPlans[] = {{4, 4},
+                                            {4, 8},
+                                            {4, 4, 4},
+                                            {4, 8, 4},
+                                            {4, 4, 4, 4},
+                                            {4, 4, 8, 4},
+                                            {4, 8, 8, 4},
+                                            {4, 8, 8, 8},
+                                            {4, 4, 8, 8, 4},
+                                            {4, 8, 8, 8, 4},
+                                            {4, 8, 8, 8, 8},
+                                            {4, 4, 8, 8, 8, 4},
+                                            {4, 4, 8, 8, 8, 8}};
   return kPlans[c - 4];
 }
 
@@ -47,7 +57,7 @@ inline std::size_t ReverseBits(std::size_t i, int bits) {
   return r;
 }
 
-// The library's StageTwiddleTable of complex order c (from the sine table a spec of real order
+// The library's StageTwiddleTable of complex order c (from the sine table a RealSpec of real order
 // c + 1 uses), copied into an allocation of exactly its 2^(c+1) - 8 floats.
 inline std::vector<float> StageTwiddles(int c) {
   const std::size_t n = std::size_t{1} << c;
@@ -75,6 +85,16 @@ inline std::vector<std::int32_t> BitReverseTable(int c) {
   std::int32_t* at = AlignUp64(buffer.data());
   BuildBitReverseTable(c, at);
   return std::vector<std::int32_t>(at, at + m + 1);
+}
+
+// True when nothing was written into the buffer itself (it starts out all guard bits).
+inline bool Untouched(const GuardedBuffer& buffer) {
+  for (std::size_t i = 0; i < buffer.size(); ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, buffer.data() + i, 4);
+    if (bits != GuardedBuffer::kGuardBits) return false;
+  }
+  return true;
 }
 
 inline std::vector<float> RandomFloats(std::size_t count, unsigned seed) {

@@ -1,0 +1,155 @@
+// Helpers of the large-size transform tests: the slot-0 real transforms with a spec holder,
+// buffers that need not come from AllocFloats (order 29 is beyond it), and error measures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/real_fft_reference.h"
+#include "transform/dispatch.h"
+#include "transform/real_spec.h"
+
+namespace qx::test {
+
+inline constexpr int kSlot = kSlotSse2;
+
+inline TransformStatus Forward(const float* src, float* dst, const RealSpec* spec) {
+  return kDispatchTables.forwardReal[kSlot](src, dst, spec, nullptr);
+}
+inline TransformStatus InverseInPlace(float* p, const RealSpec* spec) {
+  return kDispatchTables.inverseRealInPlace[kSlot](p, spec, nullptr);
+}
+
+class Spec {
+ public:
+  Spec(int order, int flag) {
+    EXPECT_EQ(kDispatchTables.createRealSpec[kSlot](&spec_, order, flag, 0), StatusOk)
+        << "order " << order << " flag " << flag;
+  }
+  ~Spec() {
+    if (spec_ != nullptr) kDispatchTables.releaseRealSpec[kSlot](spec_);
+  }
+  Spec(const Spec&) = delete;
+  Spec& operator=(const Spec&) = delete;
+  RealSpec* get() const { return spec_; }
+
+ private:
+  RealSpec* spec_ = nullptr;
+};
+
+// count floats, offsetFloats past a 64-byte boundary, with 64 guard floats on each side.
+class Floats {
+ public:
+  static constexpr std::size_t kGuard = 64;
+  static constexpr std::uint32_t kGuardBits = 0x7fc0beefu;
+
+  explicit Floats(std::size_t count, std::size_t offsetFloats = 0) : count_(count) {
+    const std::size_t total = count + 2 * kGuard + 16;
+    raw_ = static_cast<float*>(std::aligned_alloc(64, (total * 4 + 63) / 64 * 64));
+    data_ = raw_ + kGuard + offsetFloats;
+    for (std::size_t i = 0; i < kGuard; ++i) {
+      std::memcpy(data_ - 1 - i, &kGuardBits, 4);
+      std::memcpy(data_ + count_ + i, &kGuardBits, 4);
+    }
+  }
+  ~Floats() { std::free(raw_); }
+  Floats(const Floats&) = delete;
+  Floats& operator=(const Floats&) = delete;
+
+  float* data() { return data_; }
+  const float* data() const { return data_; }
+  float& operator[](std::size_t i) { return data_[i]; }
+  float operator[](std::size_t i) const { return data_[i]; }
+
+  bool GuardsIntact() const {
+    for (std::size_t i = 0; i < kGuard; ++i) {
+      if (std::memcmp(data_ - 1 - i, &kGuardBits, 4) != 0) return false;
+      if (std::memcmp(data_ + count_ + i, &kGuardBits, 4) != 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::size_t count_;
+  float* raw_;
+  float* data_;
+};
+
+// sqrt(sum (got - want)^2 / sum want^2) over n values, want(i) given as a function.
+template <typename Want>
+double RelativeRms(const float* got, std::size_t n, Want want) {
+  double num = 0.0;
+  double den = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = want(i);
+    const double d = static_cast<double>(got[i]) - w;
+    num += d * d;
+    den += w * w;
+  }
+  return den == 0.0 ? (num == 0.0 ? 0.0 : INFINITY) : std::sqrt(num / den);
+}
+
+// The factor a spec of this flag applies in one direction.
+inline double ScaleOf(int flag, int order, bool forward) {
+  const double n = std::ldexp(1.0, order);
+  switch (flag) {
+    case ScaleForwardByN:
+      return forward ? 1.0 / n : 1.0;
+    case ScaleInverseByN:
+      return forward ? 1.0 : 1.0 / n;
+    case ScaleBothBySqrtN:
+      return 1.0 / std::sqrt(n);
+    default:
+      return 1.0;
+  }
+}
+
+inline constexpr double kMaxRelativeRms = 2e-6;
+
+// Forward and inverse of one order and flag against the reference spectrum `ref` of the
+// hashed signal of `seed`: out of place with the source checked untouched, in place with the
+// same bits, the destination `offset` floats past alignment; the inverse of ref in place.
+template <typename Ref>
+void CheckOrder(int order, int flag, std::uint64_t seed, const Ref* ref, std::size_t offset) {
+  const std::size_t n = std::size_t{1} << order;
+  Spec spec(order, flag);
+  ASSERT_NE(spec.get(), nullptr);
+  const double fs = ScaleOf(flag, order, true);
+  const double is = ScaleOf(flag, order, false);
+  SCOPED_TRACE(::testing::Message() << "order " << order << " flag " << flag << " offset "
+                                    << offset);
+  Floats src(n, (offset + 3) % 16);
+  {
+    Floats dst(n, offset);
+    for (std::size_t i = 0; i < n; ++i) src[i] = HashedSample(seed, i);
+    ASSERT_EQ(Forward(src.data(), dst.data(), spec.get()), StatusOk);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < n; ++i) changed += src[i] != HashedSample(seed, i);
+    EXPECT_EQ(changed, 0u) << "source written";
+    EXPECT_LE(RelativeRms(dst.data(), n,
+                          [&](std::size_t i) { return static_cast<double>(ref[i]) * fs; }),
+              kMaxRelativeRms)
+        << "forward";
+    // In place in the source buffer gives the same bits.
+    ASSERT_EQ(Forward(src.data(), src.data(), spec.get()), StatusOk);
+    EXPECT_EQ(std::memcmp(src.data(), dst.data(), 4 * n), 0) << "in place differs";
+    EXPECT_TRUE(src.GuardsIntact() && dst.GuardsIntact());
+  }
+  for (std::size_t i = 0; i < n; ++i) src[i] = static_cast<float>(ref[i]);
+  ASSERT_EQ(InverseInPlace(src.data(), spec.get()), StatusOk);
+  const double gain = static_cast<double>(n) * is;
+  EXPECT_LE(RelativeRms(src.data(), n,
+                        [&](std::size_t i) {
+                          return static_cast<double>(HashedSample(seed, i)) * gain;
+                        }),
+            kMaxRelativeRms)
+      << "inverse";
+  EXPECT_TRUE(src.GuardsIntact());
+}
+
+}  // namespace qx::test

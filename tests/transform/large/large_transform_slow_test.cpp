@@ -1,0 +1,63 @@
+// The large-size real transforms of slot 0 at real orders 23 to 29 (complex orders 22 to 28,
+// where byte offsets and the chunked copy pass 2^31 bytes and, from real order 26, rows are
+// a level of their own) against the double-precision reference; exact scaling through that
+// level. Buffers come from aligned_alloc: AllocFloats cannot deliver 2^29 floats. Needs about
+// 8 GiB at order 29.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "large_test_support.h"
+
+namespace qx {
+namespace {
+
+using test::HashedSample;
+
+class LargeRealTransformSlow : public ::testing::TestWithParam<int> {};
+
+TEST_P(LargeRealTransformSlow, MatchesTheReferenceInBothDirections) {
+  const int order = GetParam();
+  const std::size_t n = std::size_t{1} << order;
+  const std::uint64_t seed = 70 + static_cast<std::uint64_t>(order);
+  // Computed in double, kept as float (rounding adds about 3e-8 to the measured error).
+  std::unique_ptr<float[]> ref(new float[n]);
+  test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(seed, i); }, n,
+                               ref.get());
+  test::CheckOrder(order, ScaleNone, seed, ref.get(), 1);
+  test::CheckOrder(order, ScaleInverseByN, seed, ref.get(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LargeRealTransformSlow, ::testing::Range(23, 30),
+                         [](const auto& param) { return "Order" + std::to_string(param.param); });
+
+// Rows of real order 26 go through the deeper level, which scales them; the result is still
+// the unscaled one times 2^-26 bit for bit.
+TEST(LargeRealTransformSlowScaling, ScalingThroughTheDeeperLevelIsExact) {
+  constexpr int kOrder = 26;
+  const std::size_t n = std::size_t{1} << kOrder;
+  test::Spec none(kOrder, ScaleNone);
+  test::Spec fwd(kOrder, ScaleForwardByN);
+  test::Spec inv(kOrder, ScaleInverseByN);
+  ASSERT_NE(none.get()->columnTwiddles[1], nullptr);
+  std::vector<float> plain(n), scaled(n);
+  for (bool forward : {true, false}) {
+    for (std::size_t i = 0; i < n; ++i) plain[i] = scaled[i] = HashedSample(4, i);
+    if (forward) {
+      ASSERT_EQ(test::Forward(plain.data(), plain.data(), none.get()), StatusOk);
+      ASSERT_EQ(test::Forward(scaled.data(), scaled.data(), fwd.get()), StatusOk);
+    } else {
+      ASSERT_EQ(test::InverseInPlace(plain.data(), none.get()), StatusOk);
+      ASSERT_EQ(test::InverseInPlace(scaled.data(), inv.get()), StatusOk);
+    }
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < n; ++i) differ += std::ldexp(plain[i], -kOrder) != scaled[i];
+    EXPECT_EQ(differ, 0u) << (forward ? "forward" : "inverse");
+  }
+}
+
+}  // namespace
+}  // namespace qx

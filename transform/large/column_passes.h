@@ -1,0 +1,22 @@
+// Column passes of the large-size transforms (VariantSse2 members): one radix-8 or radix-4
+// decimation-in-time stage, in place, on a gathered block of columns in QuadSplitLayout.
+//
+// in: groups x R legs x span positions; leg q of position p in group g is complex value
+// g*R*span + q*span + p. Legs hold the sub-results in bit-reversed order (radix 4: x0 x2 x1
+// x3; radix 8: x0 x4 x2 x6 x1 x5 x3 x7); the R-point results leave in natural order.
+// twiddles: the stage's slice of the ColumnTwiddleTable (per four positions, each stored power
+// as 4 cos then 4 -sin), the same slice for every group. Consumed: radix 8 14*span floats,
+// radix 4 6*span floats, the last radix 4 (groups = 1) 2*span floats.
+// out is neither read nor written. in and twiddles 16-byte aligned; span a multiple of 4 (of
+// 8 when groups = 1). groups < 1 or span < 1 touches nothing. The inverse passes read the same
+// forward table and apply conjugate factors and rotations; nothing is scaled.
+#pragma once
+
+namespace qx {
+
+void ColumnPassRadix4Forward(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassRadix8Forward(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassRadix4Inverse(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassRadix8Inverse(float* in, float* out, int span, int groups, const float* twiddles);
+
+}  // namespace qx

@@ -1,0 +1,219 @@
+// Template bodies of the column passes, over the variant's LargeTraits and the direction. Each
+// variant's translation unit instantiates them in an unnamed namespace.
+//
+// A pass runs one radix-R decimation-in-time stage in place on a gathered block in
+// QuadSplitLayout. Group g holds R legs of `span` (t) positions; leg q of position p is the
+// complex value g*R*t + q*t + p. Legs arrive in bit-reversed order, results leave in natural
+// order (result m at leg m). The twiddle slice holds, per four positions, the stage's powers:
+//
+//   record = | T1: 4 cos | T1: 4 -sin | T2: 4 cos | T2: 4 -sin | ... |
+//
+// radix 8: T1 .. T7 (56 floats per record); radix 4 with groups >= 2: T1 .. T3 (24 floats);
+// the last radix 4 (groups = 1): T1, T2 for the first t/2 positions only (16 floats), the
+// second half derives its factors from the same records. Every group reuses the slice.
+// The inverse passes read the same forward table and use conjugate factors and rotations.
+#pragma once
+
+#include <cstddef>
+
+#include "transform/large/large_traits.h"
+
+namespace qx {
+namespace {
+
+template <typename Traits, bool kInverse>
+struct ColumnPass {
+  using O = typename Traits::Ops;
+  using V = typename O::V;
+  using Index = std::ptrdiff_t;
+
+  struct C {
+    V re;
+    V im;
+  };
+
+  [[gnu::always_inline]] static inline C Load(const float* p) {
+    return {O::Load(p), O::Load(p + 4)};
+  }
+  [[gnu::always_inline]] static inline void Store(float* p, C v) {
+    O::Store(p, v.re);
+    O::Store(p + 4, v.im);
+  }
+  [[gnu::always_inline]] static inline C Add(C a, C b) {
+    return {O::Add(a.re, b.re), O::Add(a.im, b.im)};
+  }
+  [[gnu::always_inline]] static inline C Sub(C a, C b) {
+    return {O::Sub(a.re, b.re), O::Sub(a.im, b.im)};
+  }
+  // x times w = (c, d) (forward), or times conj(w) (inverse):
+  //   (a + ib)(c + id) = (ac - bd) + i(bc + ad).
+  [[gnu::always_inline]] static inline C Mul(C x, V c, V d) {
+    if constexpr (!kInverse) {
+      return {O::Sub(O::Mul(x.re, c), O::Mul(x.im, d)), O::Add(O::Mul(x.im, c), O::Mul(x.re, d))};
+    } else {
+      return {O::Add(O::Mul(x.re, c), O::Mul(x.im, d)), O::Sub(O::Mul(x.im, c), O::Mul(x.re, d))};
+    }
+  }
+  [[gnu::always_inline]] static inline C Mul(C x, const float* w) {
+    return Mul(x, O::Load(w), O::Load(w + 4));
+  }
+  // a - i b and a + i b (forward); the inverse exchanges them.
+  [[gnu::always_inline]] static inline C MinusIRot(C a, C b) {
+    if constexpr (!kInverse) {
+      return {O::Add(a.re, b.im), O::Sub(a.im, b.re)};
+    } else {
+      return {O::Sub(a.re, b.im), O::Add(a.im, b.re)};
+    }
+  }
+  [[gnu::always_inline]] static inline C PlusIRot(C a, C b) {
+    if constexpr (!kInverse) {
+      return {O::Sub(a.re, b.im), O::Add(a.im, b.re)};
+    } else {
+      return {O::Add(a.re, b.im), O::Sub(a.im, b.re)};
+    }
+  }
+
+  // Radix 4, groups >= 2.
+  static void Radix4(float* in, Index t, Index groups, const float* tw) {
+    const Index legStride = 2 * t;  // floats between legs
+    for (Index g = 0; g < groups; ++g) {
+      float* base = in + 8 * t * g;
+      const float* rec = tw;
+      for (Index p = 0; p < t; p += 4, rec += 24) {
+        float* x = base + 2 * p;
+        const C x0 = Load(x);
+        const C x1 = Load(x + legStride);
+        const C x2 = Load(x + 2 * legStride);
+        const C x3 = Load(x + 3 * legStride);
+        const C b = Mul(x2, rec);
+        const C c = Mul(x1, rec + 8);
+        const C e = Mul(x3, rec + 16);
+        const C a0 = Add(x0, c);
+        const C b0 = Sub(x0, c);
+        const C e0 = Add(b, e);
+        const C f0 = Sub(b, e);
+        Store(x, Add(a0, e0));
+        Store(x + legStride, MinusIRot(b0, f0));
+        Store(x + 2 * legStride, Sub(a0, e0));
+        Store(x + 3 * legStride, PlusIRot(b0, f0));
+      }
+    }
+  }
+
+  // One position step of the last radix-4 stage with factors T1 = (c1, d1), T2 = (c2, d2);
+  // T3 = T1 T2 is applied as T1 after T2.
+  [[gnu::always_inline]] static inline void LastStep(float* x, Index legStride, V c1, V d1, V c2,
+                                                     V d2) {
+    const C x0 = Load(x);
+    const C x1 = Load(x + legStride);
+    const C x2 = Load(x + 2 * legStride);
+    const C x3 = Load(x + 3 * legStride);
+    const C c = Mul(x1, c2, d2);
+    const C e = Mul(x3, c2, d2);
+    const C a0 = Add(x0, c);
+    const C b0 = Sub(x0, c);
+    const C p0 = Mul(Add(x2, e), c1, d1);
+    const C q0 = Mul(Sub(x2, e), c1, d1);
+    Store(x, Add(a0, p0));
+    Store(x + 2 * legStride, Sub(a0, p0));
+    Store(x + legStride, MinusIRot(b0, q0));
+    Store(x + 3 * legStride, PlusIRot(b0, q0));
+  }
+
+  // Radix 4, groups = 1: the last stage of a block.
+  static void Radix4Last(float* in, Index t, const float* tw) {
+    const Index legStride = 2 * t;
+    const Index half = t / 2;
+    const float* rec = tw;
+    for (Index p = 0; p < half; p += 4, rec += 16) {
+      LastStep(in + 2 * p, legStride, O::Load(rec), O::Load(rec + 4), O::Load(rec + 8),
+               O::Load(rec + 12));
+    }
+    // Position p + t/2: T1 e^(-i pi/4) = ((a + b) h, (b - a) h) and -i T2 = (e, -c).
+    const V h = O::Set1(FloatBits(Traits::kHalfSqrt2Bits));
+    rec = tw;
+    for (Index p = half; p < t; p += 4, rec += 16) {
+      const V a = O::Load(rec);
+      const V b = O::Load(rec + 4);
+      const V c1 = O::Mul(O::Add(a, b), h);
+      const V d1 = O::Mul(O::Sub(b, a), h);
+      const V c2 = O::Load(rec + 12);
+      const V d2 = O::Neg(O::Load(rec + 8));
+      LastStep(in + 2 * p, legStride, c1, d1, c2, d2);
+    }
+  }
+
+  // Radix 8.
+  static void Radix8(float* in, Index t, Index groups, const float* tw) {
+    const Index ls = 2 * t;
+    const V h = O::Set1(FloatBits(Traits::kHalfSqrt2Bits));
+    const V mh = O::Neg(h);
+    for (Index g = 0; g < groups; ++g) {
+      float* base = in + 16 * t * g;
+      const float* rec = tw;
+      for (Index p = 0; p < t; p += 4, rec += 56) {
+        float* x = base + 2 * p;
+        // Leg q carries the power rev3(q).
+        const C u0 = Load(x);
+        const C u1 = Mul(Load(x + 4 * ls), rec);
+        const C u2 = Mul(Load(x + 2 * ls), rec + 8);
+        const C u3 = Mul(Load(x + 6 * ls), rec + 16);
+        const C u4 = Mul(Load(x + 1 * ls), rec + 24);
+        const C u5 = Mul(Load(x + 5 * ls), rec + 32);
+        const C u6 = Mul(Load(x + 3 * ls), rec + 40);
+        const C u7 = Mul(Load(x + 7 * ls), rec + 48);
+        const C s04 = Add(u0, u4);
+        const C d04 = Sub(u0, u4);
+        const C s26 = Add(u2, u6);
+        const C d26 = Sub(u2, u6);
+        const C s15 = Add(u1, u5);
+        const C d15 = Sub(u1, u5);
+        const C s37 = Add(u3, u7);
+        const C d37 = Sub(u3, u7);
+        const C e0 = Add(s04, s26);
+        const C e2 = Sub(s04, s26);
+        const C o0 = Add(s15, s37);
+        const C o2 = Sub(s15, s37);
+        const C l = MinusIRot(d15, d37);
+        const C lp = PlusIRot(d15, d37);
+        C u;
+        C v;
+        if constexpr (!kInverse) {
+          // U = L e^(-i pi/4), V = L' e^(-3i pi/4).
+          u = {O::Mul(O::Add(l.re, l.im), h), O::Mul(O::Sub(l.im, l.re), h)};
+          v = {O::Mul(O::Sub(lp.re, lp.im), mh), O::Mul(O::Add(lp.im, lp.re), mh)};
+        } else {
+          // U = L e^(+i pi/4), V = L' e^(+3i pi/4).
+          u = {O::Mul(O::Sub(l.re, l.im), h), O::Mul(O::Add(l.im, l.re), h)};
+          v = {O::Mul(O::Add(lp.re, lp.im), mh), O::Mul(O::Sub(lp.im, lp.re), mh)};
+        }
+        const C pp = MinusIRot(d04, d26);
+        const C qq = PlusIRot(d04, d26);
+        Store(x, Add(e0, o0));
+        Store(x + 4 * ls, Sub(e0, o0));
+        Store(x + 2 * ls, MinusIRot(e2, o2));
+        Store(x + 6 * ls, PlusIRot(e2, o2));
+        Store(x + 1 * ls, Add(pp, u));
+        Store(x + 5 * ls, Sub(pp, u));
+        Store(x + 3 * ls, Add(qq, v));
+        Store(x + 7 * ls, Sub(qq, v));
+      }
+    }
+  }
+
+  static void PassRadix4(float* in, int span, int groups, const float* tw) {
+    if (groups < 1 || span < 1) return;
+    if (groups == 1) {
+      Radix4Last(in, span, tw);
+    } else {
+      Radix4(in, span, groups, tw);
+    }
+  }
+  static void PassRadix8(float* in, int span, int groups, const float* tw) {
+    if (groups < 1 || span < 1) return;
+    Radix8(in, span, groups, tw);
+  }
+};
+
+}  // namespace
+}  // namespace qx

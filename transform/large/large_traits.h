@@ -1,0 +1,46 @@
+// Per-variant numbers of the large-size transforms. The numbers the table builders share (row
+// bits and column block per order, direct limit, blocked bit-reversal threshold and tile size)
+// are read from TableTraits, so the transforms walk exactly the tables that were built; only
+// the numbers no table depends on are added here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "transform/simd128.h"
+#include "transform/table_traits.h"
+#include "transform/variant.h"
+
+namespace qx {
+namespace {
+
+template <typename V>
+struct LargeTraits;
+
+// Fields of every specialisation:
+//   Ops                  vector operations of the column passes, gather and scatter
+//   kHalfSqrt2Bits       sqrt(1/2) of the column butterflies (the nearest float)
+//   kSplitOrder, kColumnBlockOrder, kDirectLimit, kBlockedFrom, kTileBits   from TableTraits
+//   kCopyThenPermuteFrom out of place below kBlockedFrom: from this order on, the source is
+//                        copied whole and permuted in place (below it, a permuting copy)
+//   kPerSliceBelow       out of place from kBlockedFrom: below this order each tile is
+//                        gathered from the source (no copy first); 0: never
+//   kCopyChunkBytes      out of place from kPerSliceBelow on: the source is copied to the
+//                        destination in chunks of this many bytes, then permuted in place
+template <>
+struct LargeTraits<VariantSse2> {
+  using Ops = Simd128;
+  using Tables = TableTraits<VariantSse2>;
+  static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f3u;
+  static constexpr const LargeOrderTable& kSplitOrder = Tables::kSplitOrder;
+  static constexpr const LargeOrderTable& kColumnBlockOrder = Tables::kColumnBlockOrder;
+  static constexpr int kDirectLimit = Tables::kDirectLimit;
+  static constexpr int kBlockedFrom = Tables::kBlockedFrom;
+  static constexpr int kTileBits = Tables::kTileBits;
+  static constexpr int kCopyThenPermuteFrom = 18;
+  static constexpr int kPerSliceBelow = 0;
+  static constexpr std::ptrdiff_t kCopyChunkBytes = 0x800000;
+};
+
+}  // namespace
+}  // namespace qx

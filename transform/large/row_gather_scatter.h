@@ -1,0 +1,16 @@
+// Row gather and scatter of the large-size transforms (VariantSse2 members): a block of `rows`
+// rows of `cols` complex values, row r starting r*stride complex values after src (dst),
+// to and from a contiguous 16-byte aligned work buffer (row after row).
+//
+// cols a multiple of 8, stride even (every row has the first row's alignment); the strided
+// side may have any 4-byte alignment. ScatterRows with mode 1 converts each QuadSplitLayout
+// group of four values to interleaved (re, im) pairs; any other mode copies. rows < 1 or
+// cols < 1 does nothing. Nothing outside the rows x cols values is written.
+#pragma once
+
+namespace qx {
+
+void GatherRows(const float* src, float* dst, int stride, int rows, int cols);
+void ScatterRows(float* dst, const float* src, int stride, int rows, int cols, int mode);
+
+}  // namespace qx
