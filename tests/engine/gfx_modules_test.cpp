@@ -358,6 +358,17 @@ TEST(GfxChannels, LinkChangesAndLinkedPostRecordsKeepTheChannelBanksBuilt) {
   ASSERT_EQ(c.sectionCount, 1);
   EXPECT_EQ(c.enabled, 0x7F);
   for (int k = 0; k < 5; ++k) EXPECT_EQ(c.coef[0][k], e->stages().postEq[0].coef[0][k]);
+  // While linked a channel record keeps its own words but builds its mask from the post bands.
+  BlockBuilder surround;
+  surround.Add(ModuleSurroundEq, 1, {I(1, 0), F(10, -9.0f)});
+  Load(*e, surround);
+  EXPECT_EQ(e->words().surroundEq.gainDb[2], -9.0f);
+  for (const EqBank& bank : e->stages().surroundEq) {
+    ASSERT_EQ(bank.sectionCount, 1);
+    EXPECT_EQ(bank.enabled, 0x7F);
+    const float* k = bank.coef[0];
+    EXPECT_NEAR(20.0 * std::log10(Magnitude(k[0], k[1], k[2], k[3], k[4], 250.0)), 6.0, 0.01);
+  }
   BlockBuilder unlink;
   unlink.Add(ModuleConfig, 2, {I(2, 0)});
   Load(*e, unlink);
