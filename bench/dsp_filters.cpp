@@ -1,5 +1,9 @@
 // Per-sample cost of the filter and limiter blocks over 2048-sample blocks. The section-by-
 // section cascade is the peer of EqBank: the same arithmetic with no interleaving.
+//
+// Every pass starts again from the same noise block, under the engines' floating-point mode: a
+// block filtered in place over and over would grow into infinities and NaNs (a boosting band
+// gains on every pass) or decay into subnormals, and measure neither.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +13,7 @@
 #include "dsp/biquad.h"
 #include "dsp/eq_bank.h"
 #include "dsp/filter_design.h"
+#include "dsp/fp_mode_guard.h"
 #include "dsp/gain_rider.h"
 #include "dsp/lookahead_limiter.h"
 
@@ -24,6 +29,11 @@ std::vector<float> Noise(int n) {
   return v;
 }
 
+// The block a pass works on, refilled from the noise (a 2048-float copy, small beside a pass).
+void Refill(std::vector<float>& v, const std::vector<float>& in) {
+  std::memcpy(v.data(), in.data(), in.size() * sizeof(float));
+}
+
 void PerSample(benchmark::State& state, int samplesPerIteration) {
   // Seconds per sample, printed with an SI prefix (3.1n = 3.1 ns).
   state.counters["per_sample"] = benchmark::Counter(
@@ -34,8 +44,11 @@ void PerSample(benchmark::State& state, int samplesPerIteration) {
 void BM_BiquadSection(benchmark::State& state) {
   qx::GeneralBiquad f{};
   qx::DesignPeaking(&f, 1000, 1.0f, 2.0f, 48000);
-  std::vector<float> v = Noise(kBlock);
+  const std::vector<float> in = Noise(kBlock);
+  std::vector<float> v(in);
+  qx::FpModeGuard guard;
   for (auto _ : state) {
+    Refill(v, in);
     f.Process(v.data(), kBlock);
     benchmark::DoNotOptimize(v.data());
     benchmark::ClobberMemory();
@@ -57,8 +70,11 @@ void BM_EqBank10(benchmark::State& state) {
   DesignTenBands(table);
   qx::EqBank bank;
   qx::EqBank::Build(&bank, 1, 0x3ff, table);
-  std::vector<float> v = Noise(kBlock);
+  const std::vector<float> in = Noise(kBlock);
+  std::vector<float> v(in);
+  qx::FpModeGuard guard;
   for (auto _ : state) {
+    Refill(v, in);
     bank.Process(v.data(), kBlock);
     benchmark::DoNotOptimize(v.data());
     benchmark::ClobberMemory();
@@ -75,8 +91,11 @@ void BM_EqBank10SectionBySection(benchmark::State& state) {
     const float* c = table[s];
     f[s] = qx::GeneralBiquad{c[0], c[1], c[2], 1.0f, c[3], c[4], 0, 0, 0, 0};
   }
-  std::vector<float> v = Noise(kBlock);
+  const std::vector<float> in = Noise(kBlock);
+  std::vector<float> v(in);
+  qx::FpModeGuard guard;
   for (auto _ : state) {
+    Refill(v, in);
     for (qx::GeneralBiquad& s : f) s.Process(v.data(), kBlock);
     benchmark::DoNotOptimize(v.data());
     benchmark::ClobberMemory();
@@ -87,9 +106,12 @@ BENCHMARK(BM_EqBank10SectionBySection);
 
 void BM_LookaheadLimiter(benchmark::State& state) {
   qx::LookaheadLimiter lim;
-  std::vector<float> v = Noise(kBlock);
+  const std::vector<float> in = Noise(kBlock);
+  std::vector<float> v(in);
+  qx::FpModeGuard guard;
   for (auto _ : state) {
-    for (float& x : v) x = lim.Step(x * 4.0f);
+    Refill(v, in);
+    for (float& x : v) x = lim.Step(x * 4.0f);  // loud enough to keep the gain moving
     benchmark::DoNotOptimize(v.data());
     benchmark::ClobberMemory();
   }
@@ -99,8 +121,11 @@ BENCHMARK(BM_LookaheadLimiter);
 
 void BM_GainRiderProcess(benchmark::State& state) {
   qx::GainRider r;
-  std::vector<float> v = Noise(kBlock);
+  const std::vector<float> in = Noise(kBlock);
+  std::vector<float> v(in);
+  qx::FpModeGuard guard;
   for (auto _ : state) {
+    Refill(v, in);
     r.Process(v.data(), kBlock);
     benchmark::DoNotOptimize(v.data());
     benchmark::ClobberMemory();

@@ -10,6 +10,7 @@
 
 #include "dsp/filter_design.h"
 #include "dsp/fp_mode_guard.h"
+#include "dsp/vector_ops.h"
 #include "support/block_checks.h"
 
 namespace qx {
@@ -128,6 +129,112 @@ TEST(BassEnhancer, BoostStageAmountsToFourBetweenItsHighPasses) {
   }
   EXPECT_GT(sig, 1.0);
   EXPECT_LT(std::sqrt(err / sig), 1e-3);  // float rounding through 90 Hz poles
+}
+
+// The enhancer as defined, step by step with the plain vector operations, on a copy of a
+// configured block: the left chain whole (source, filters, limiter, gains, mix, output
+// high-pass), then the second channel as its mode says.
+void ReferenceProcess(BassEnhancer e, float* a, float* b, int n) {
+  std::vector<float> t(static_cast<std::size_t>(n));
+  auto chain = [&](SymmetricBiquad& lp, SymmetricBiquad& hp1, SymmetricBiquad& hp2,
+                   GeneralBiquad& peak, GainRider& lim, SymmetricBiquad& outHp, float* out) {
+    if (e.peakOn && e.peakFirst) peak.Process(t.data(), n);
+    lp.Process(t.data(), n);
+    if (e.boostOn) {
+      ScaleVector(t.data(), 400.0f, n);
+      hp1.Process(t.data(), n);
+      ScaleVector(t.data(), e.boostGain, n);
+      hp2.Process(t.data(), n);
+    }
+    if (e.peakOn && !e.peakFirst) peak.Process(t.data(), n);
+    if (e.limiterOn) lim.Process(t.data(), n);
+    ScaleVector(t.data(), e.chainGain, n);
+    if (e.mixOn) {
+      AccumulateScaledVector(out, t.data(), e.mixGain, n);
+    } else {
+      ScaleVector(t.data(), e.mixGain, n);
+      CopyVector(out, t.data(), n);
+    }
+    if (e.outHpfOn) outHp.Process(out, n);
+  };
+  if (e.mode == 1) {
+    AddVectors(t.data(), a, b, n);
+    ScaleVector(t.data(), 0.5f, n);
+  } else {
+    CopyVector(t.data(), a, n);
+  }
+  chain(e.lowPassL, e.boostHighPass1L, e.boostHighPass2L, e.peakingL, e.limiterL, e.outHighPassL,
+        a);
+  if (e.mode == 1) {
+    if (e.mixOn) {
+      AccumulateScaledVector(b, t.data(), e.mixGain, n);
+    } else {
+      CopyVector(b, t.data(), n);
+    }
+    if (e.outHpfOn) e.outHighPassR.Process(b, n);
+    return;
+  }
+  if (e.mode != 0) return;
+  CopyVector(t.data(), b, n);
+  chain(e.lowPassR, e.boostHighPass1R, e.boostHighPass2R, e.peakingR, e.limiterR, e.outHighPassR,
+        b);
+}
+
+TEST(BassEnhancer, EverySwitchAndModeMatchesTheStepByStepDefinition) {
+  constexpr int n = 5000;  // past the 2048-frame scratch
+  const std::vector<float> a0 = test::TestSignal(n, 41, 0.9f), b0 = test::TestSignal(n, 42, 0.7f);
+  for (int mode : {0, 1, 2}) {
+    for (int bits = 0; bits < 32; ++bits) {
+      for (int mixOn : {0, 1}) {
+        Options o;
+        o.mode = mode;
+        o.mixOn = mixOn;
+        o.boostOn = bits & 1;
+        o.peakOn = (bits >> 1) & 1;
+        o.peakFirst = (bits >> 2) & 1;
+        o.limiterOn = (bits >> 3) & 1;
+        o.outHpfOn = (bits >> 4) & 1;
+        o.boostGain = 0.03f;
+        o.chainGain = 1.3f;
+        o.mixGain = 0.7f;
+        BassEnhancer e;
+        Configure(e, o);
+        // Right records and a right limiter state of their own, so that the channels must
+        // not share them.
+        ASSERT_TRUE(DesignLowPass(&e.lowPassR, 140.0f, 0.9f, 48000.0f));
+        ASSERT_TRUE(DesignHighPass(&e.boostHighPass2R, 45.0f, 0.8f, 48000.0f));
+        ASSERT_TRUE(DesignPeaking(&e.peakingR, 70.0f, 0.707f, 1.2f, 48000.0f));
+        ASSERT_TRUE(DesignHighPass(&e.outHighPassR, 30.0f, 0.707f, 48000.0f));
+        e.limiterR.gain = 0.6f;
+        std::vector<float> a = a0, b = b0, ea = a0, eb = b0;
+        ReferenceProcess(e, ea.data(), eb.data(), n);
+        e.Process(a.data(), b.data(), n);
+        ASSERT_EQ(test::FirstBitDifference(a, ea), -1)
+            << "mode " << mode << " bits " << bits << " mixOn " << mixOn;
+        ASSERT_EQ(test::FirstBitDifference(b, eb), -1)
+            << "mode " << mode << " bits " << bits << " mixOn " << mixOn;
+      }
+    }
+  }
+}
+
+TEST(BassEnhancer, ClearedFiltersRepeatTheOutputOfFreshOnes) {
+  // The engine's reset clears the ten filters and keeps the limiters.
+  Options o;
+  BassEnhancer used, fresh;
+  Configure(used, o);
+  Configure(fresh, o);
+  std::vector<float> a = test::TestSignal(3000, 1, 0.9f), b = test::TestSignal(3000, 2, 0.9f);
+  used.Process(a.data(), b.data(), 3000);
+  used.ClearFilters();
+  fresh.limiterL = used.limiterL;
+  fresh.limiterR = used.limiterR;
+  std::vector<float> a1 = test::TestSignal(2500, 3), b1 = test::TestSignal(2500, 4);
+  std::vector<float> a2 = a1, b2 = b1;
+  used.Process(a1.data(), b1.data(), 2500);
+  fresh.Process(a2.data(), b2.data(), 2500);
+  EXPECT_EQ(test::FirstBitDifference(a1, a2), -1);
+  EXPECT_EQ(test::FirstBitDifference(b1, b2), -1);
 }
 
 TEST(BassEnhancer, BlockSplitDoesNotChangeTheOutput) {

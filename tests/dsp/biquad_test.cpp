@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <complex>
@@ -302,6 +303,62 @@ TEST(Designers, RefuseGainsThatGiveNoFiniteStableFilter) {
   // The low shelf's corner is at twice its argument: 12 kHz at 48 kHz is already Nyquist.
   EXPECT_FALSE(DesignLowShelf(&g, 12000, 3.0f, 48000));
   EXPECT_TRUE(DesignLowShelf(&g, 11900, 3.0f, 48000));
+}
+
+// Largest pole radius of 1 + a1 z^-1 + a2 z^-2, from the roots of the quadratic in double.
+double PoleRadius(float a1, float a2) {
+  const std::complex<double> d = std::sqrt(std::complex<double>(D(a1) * D(a1) - 4.0 * D(a2)));
+  return std::max(std::abs((-D(a1) + d) / 2.0), std::abs((-D(a1) - d) / 2.0));
+}
+
+// Very low corners at high rates: single-precision coefficients can no longer hold the pole
+// apart from z = 1, and such a design is refused; the usual subsonic corners still design, and
+// whatever designs has its poles inside the unit circle.
+TEST(Designers, LowCornersDesignWhileTheFloatPolesStayInsideTheUnitCircle) {
+  enum Which { kLp, kHp, kBp, kPeak, kShelf };
+  struct Case {
+    Which which;
+    float freq, rate;
+    bool designs;
+  };
+  const Case cases[] = {
+      {kLp, 20, 192000, true},    {kHp, 10, 192000, true},    {kBp, 15, 96000, true},
+      {kHp, 5, 48000, true},      {kPeak, 20, 192000, true},  {kShelf, 10, 192000, true},
+      {kLp, 0.5f, 48000, false},  {kHp, 1, 48000, false},     {kHp, 5, 192000, false},
+      {kPeak, 1, 48000, false},   {kShelf, 0.5f, 48000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.which << ": " << c.freq << " Hz at " << c.rate);
+    SymmetricBiquad s{};
+    BandPassBiquad b{};
+    GeneralBiquad g{};
+    bool ok = false;
+    float a1 = 0, a2 = 0;
+    switch (c.which) {
+      case kLp:
+        ok = DesignLowPass(&s, c.freq, 0.7071f, c.rate), a1 = s.a1, a2 = s.a2;
+        break;
+      case kHp:
+        ok = DesignHighPass(&s, c.freq, 0.7071f, c.rate), a1 = s.a1, a2 = s.a2;
+        break;
+      case kBp:
+        ok = DesignBandPass(&b, c.freq, 0.7071f, c.rate), a1 = b.a1, a2 = b.a2;
+        break;
+      case kPeak:
+        ok = DesignPeaking(&g, c.freq, 0.5f, 2.0f, c.rate), a1 = g.a1, a2 = g.a2;
+        break;
+      case kShelf:
+        ok = DesignLowShelf(&g, c.freq, 6.0f, c.rate), a1 = g.a1, a2 = g.a2;
+        break;
+    }
+    EXPECT_EQ(ok, c.designs);
+    if (ok) {
+      EXPECT_LT(PoleRadius(a1, a2), 1.0);
+    } else {
+      EXPECT_EQ(a1, 0.0f);  // the record kept its (here zeroed) coefficients
+      EXPECT_EQ(a2, 0.0f);
+    }
+  }
 }
 
 }  // namespace

@@ -118,39 +118,42 @@ TEST(SpectralFilter, ConstructedFilterDelaysItsColouredCopyByFourteenSamples) {
 }
 
 TEST(SpectralFilter, EachChannelFollowsItsOwnChain) {
-  SpectralFilter f;
-  f.Configure(1, 1, 0.6f, 1.1f, 9000.0f, 0.8f, 0.4f, 2, 48000.0f);
-  // A right bank and low-pass of their own, so that each channel must use its own records.
-  float table[kEqMaxSections][5] = {};
-  const float freq[kEqMaxSections] = {500, 3000, 7000};
-  const float q[kEqMaxSections] = {1, 2, 1};
-  const float gain[kEqMaxSections] = {4, -6, 3};
-  DesignPeakingBank(7, freq, 48000.0f, q, table, gain);
-  EqBank::Build(&f.eqR, 1, 7, table);
-  ASSERT_TRUE(DesignLowPass(&f.lowPassR, 5000.0f, 1.3f, 48000.0f));
-  std::vector<float> l = test::TestSignal(3000, 9), r = test::TestSignal(3000, 10);
+  // With and without the delay: the 0.7 share belongs to the delayed copy only.
+  for (int delayOn : {1, 0}) {
+    SpectralFilter f;
+    f.Configure(1, delayOn, 0.6f, 1.1f, 9000.0f, 0.8f, 0.4f, 2, 48000.0f);
+    // A right bank and low-pass of their own, so that each channel must use its own records.
+    float table[kEqMaxSections][5] = {};
+    const float freq[kEqMaxSections] = {500, 3000, 7000};
+    const float q[kEqMaxSections] = {1, 2, 1};
+    const float gain[kEqMaxSections] = {4, -6, 3};
+    DesignPeakingBank(7, freq, 48000.0f, q, table, gain);
+    EqBank::Build(&f.eqR, 1, 7, table);
+    ASSERT_TRUE(DesignLowPass(&f.lowPassR, 5000.0f, 1.3f, 48000.0f));
+    std::vector<float> l = test::TestSignal(3000, 9), r = test::TestSignal(3000, 10);
 
-  struct Chain {
-    EqBank eq;
-    ShortDelayLine delay;
-    SymmetricBiquad lp;
-  };
-  auto run = [&f](Chain c, std::vector<float> v) {
-    std::vector<float> t = v;
-    c.eq.Process(t.data(), 3000);
-    c.delay.Process(t.data(), 3000);
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      t[i] = t[i] * 0.7f;
-      v[i] = ((v[i] * (1.0f - f.wetMix)) + f.wetMix * t[i]) * f.outputGain;
-    }
-    c.lp.Process(v.data(), 3000);
-    return v;
-  };
-  const std::vector<float> el = run({f.eqL, f.delayL, f.lowPassL}, l);
-  const std::vector<float> er = run({f.eqR, f.delayR, f.lowPassR}, r);
-  f.Process(l.data(), r.data(), 3000);
-  EXPECT_EQ(test::FirstBitDifference(l, el), -1);
-  EXPECT_EQ(test::FirstBitDifference(r, er), -1);
+    struct Chain {
+      EqBank eq;
+      ShortDelayLine delay;
+      SymmetricBiquad lp;
+    };
+    auto run = [&f, delayOn](Chain c, std::vector<float> v) {
+      std::vector<float> t = v;
+      c.eq.Process(t.data(), 3000);
+      if (delayOn) c.delay.Process(t.data(), 3000);
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if (delayOn) t[i] = t[i] * 0.7f;
+        v[i] = ((v[i] * (1.0f - f.wetMix)) + f.wetMix * t[i]) * f.outputGain;
+      }
+      c.lp.Process(v.data(), 3000);
+      return v;
+    };
+    const std::vector<float> el = run({f.eqL, f.delayL, f.lowPassL}, l);
+    const std::vector<float> er = run({f.eqR, f.delayR, f.lowPassR}, r);
+    f.Process(l.data(), r.data(), 3000);
+    EXPECT_EQ(test::FirstBitDifference(l, el), -1) << delayOn;
+    EXPECT_EQ(test::FirstBitDifference(r, er), -1) << delayOn;
+  }
 }
 
 std::shared_ptr<SpectralFilter> Coloured() {

@@ -50,10 +50,11 @@ struct ComplexPass {
               O::Sub(O::Mul(l.im, cw), O::Mul(l.re, sw))};
     }
   }
-  // Block m (m >= 1) of a twiddle group.
+  // Block m (m >= 1) of a twiddle group. Each twiddle vector is loaded once (pinned), not
+  // folded into both of its products as a second memory operand.
   [[gnu::always_inline]] static inline C TwiddleBlock(C l, const float* group, int m) {
     const float* blk = group + 8 * (m - 1);
-    return Twiddle(l, O::Load(blk), O::Load(blk + 4));
+    return Twiddle(l, O::Pin(O::Load(blk)), O::Pin(O::Load(blk + 4)));
   }
 
   // b - i d (forward) and b + i d, or the other way round for the inverse.
@@ -264,7 +265,7 @@ struct ComplexPass {
   }
 
   // The mid-size first stage, reading src at bit-reversed positions through the table, and
-  // the second stage when it is a middle stage of span 16 or 32 (`second` = its radix, or 0).
+  // the second stage when it is a middle stage of span 16 or 32 (`kSecond` = its radix, or 0).
   // Group m + l n/8 comes from x(T(2m) + l + r n/4); m runs in blocks of 4 (span 16) or 8.
   template <bool kSrcAligned, int kSecond>
   static void FirstStagesReversed(const float* src, float* w, std::size_t n,
@@ -308,16 +309,16 @@ struct ComplexPass {
   template <bool kSrcAligned>
   static void FirstStageReversedByLines(const float* src, float* w, std::size_t n,
                                         const std::int32_t* bitReverse) {
-    constexpr std::size_t kOffset[4] = {0, 4, 2, 6};
     const std::size_t quarter = n / 2;  // n/4 complex values, in floats
     const std::size_t step = n / 32;
     float* w1 = w + n;  // group n/8
     for (std::size_t m = 0; m < step; ++m) {
-      // T(0) is not read: the first base is 0.
-      const std::size_t base = m == 0 ? 0 : static_cast<std::size_t>(bitReverse[2 * m]);
       for (std::size_t t = 0; t < 4; ++t) {
+        const std::size_t mt = m + t * step;
+        // T(0) is not read: the first base is 0.
+        const std::size_t base = mt == 0 ? 0 : static_cast<std::size_t>(bitReverse[2 * mt]);
         C g0, g1;
-        ReversedPair<kSrcAligned>(src + 2 * (base + kOffset[t]), quarter, g0, g1);
+        ReversedPair<kSrcAligned>(src + 2 * base, quarter, g0, g1);
         StoreGroup(w + 8 * (m + t * step), g0);
         StoreGroup(w1 + 8 * (m + t * step), g1);
       }

@@ -83,7 +83,7 @@ TEST_P(ComplexMidTest, MatchesReferenceAndStaysInItsBuffers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ComplexMidTest,
-    ::testing::Combine(::testing::Range(3, 16),
+    ::testing::Combine(::testing::Range(3, 17),
                        ::testing::Values(Placement::kOutOfPlace, Placement::kInPlace,
                                          Placement::kDstUnaligned, Placement::kSrcUnaligned,
                                          Placement::kInPlaceUnaligned),
