@@ -57,6 +57,46 @@ TEST(GfxEngine, FullResetSetsTheLayoutToTheChannelCountAndPartialKeepsIt) {
   EXPECT_EQ(fresh.contentLayout(), 2);
 }
 
+TEST(GfxEngine, PartialResetLeavesNoTailInTheStagesItClears) {
+  // Each stage holds audio from the block before; after a partial reset the next block comes
+  // out as from a fresh engine, without one it carries a tail.
+  struct Case {
+    const char* what;
+    std::uint32_t id, request;
+    std::initializer_list<Item> items;
+  };
+  const Case cases[] = {
+      {"echo", ModuleEcho, 1, {}},
+      {"delays", ModuleDelays, 2, {F(0, 3.0f), F(1, 2.0f), F(2, 1.0f), F(3, 4.0f)}},
+      {"low-pass", ModuleLowPass, 1, {F(0, 500.0f)}},
+      {"post equaliser", ModulePostEq, 1, {I(1, 0x7F), F(4, 6.0f)}},
+      {"output limiters", ModuleOutputLimiter, 1, {F(3, -20.0f)}},
+      {"surround high-pass", ModuleSurroundHighPass, 1, {F(0, 300.0f)}},
+      {"back equaliser", ModuleBackEq, 1, {I(1, 0x7F), F(4, 6.0f)}},
+  };
+  for (const Case& k : cases) {
+    auto setUp = [&] {
+      auto e = MakeGfx(8);
+      BlockBuilder b = OnWithCode(8);
+      b.Add(k.id, k.request, k.items);
+      Load(*e, b);
+      return e;
+    };
+    auto fresh = setUp();
+    Channels want = Channels::Noise(256, 21);
+    ProcessBlock(*fresh, want);
+    for (bool reset : {false, true}) {
+      auto e = setUp();
+      Channels first = Channels::Noise(2048, 20);
+      ProcessBlock(*e, first);
+      if (reset) e->Reset(0);
+      Channels next = Channels::Noise(256, 21);
+      ProcessBlock(*e, next);
+      EXPECT_EQ(next.ch == want.ch, reset) << k.what;
+    }
+  }
+}
+
 TEST(GfxEngine, NewRateRedesignsTheEqualisersAtOnceAndNothingElse) {
   auto e = MakeGfx(2, 48000);
   BlockBuilder b;
