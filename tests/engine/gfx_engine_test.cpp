@@ -329,6 +329,26 @@ TEST(GfxEngine, OneSidedBlocksTakeOnlyTheFillAndReducedPaths) {
   EXPECT_LT(Rms(d.ch[kL]), 0.5 * Rms(din.ch[kL]));
 }
 
+TEST(GfxEngine, ReducedPathHighPassesFollowTheLfeDerivationSwitches) {
+  for (bool switches : {false, true}) {
+    auto e = MakeGfx(6);
+    BlockBuilder b = OnWithCode(6);
+    b.Add(ModuleLfeDerivation, 2, {I(1, switches ? 1 : 0), I(2, switches ? 1 : 0)});
+    b.Add(ModuleCrossover, 2, {F(0, 150.0f)});  // designed, not enabled
+    Load(*e, b);
+    SymmetricBiquad crossover = e->stages().crossover[0];
+    SymmetricBiquad centre = e->stages().centreHighPass;
+    Channels c = Channels::Noise(400, 30);
+    c.ch[kR].assign(400, 0.0f);  // one-sided
+    const Channels in = c;
+    ProcessBlock(*e, c);
+    for (int i = 0; i < c.n; ++i) {
+      ASSERT_EQ(c.ch[kL][i], switches ? crossover.Step(in.ch[kL][i]) : in.ch[kL][i]) << i;
+      ASSERT_EQ(c.ch[kC][i], switches ? centre.Step(in.ch[kC][i]) : in.ch[kC][i]) << i;
+    }
+  }
+}
+
 TEST(GfxEngine, EnginesOnTwoThreadsGiveTheResultsOfOneThread) {
   auto setUp = [] {
     auto e = MakeGfx(8);

@@ -86,6 +86,12 @@ TEST(GfxLayout, ALayoutChangeReselectsTheSynthesisInjectionGains) {
   ASSERT_EQ(e->contentLayout(), 6);
   EXPECT_EQ(e->stages().surroundSynthesis.gain, -DbToGain(-12.0f));
   EXPECT_EQ(e->stages().backSynthesis.gain, -DbToGain(-6.0f));
+  // Calls without frames carry no content to judge by: the layout and the gains stay.
+  for (int frames : {0, -5}) {
+    e->Process(c.p(0), c.p(1), c.p(2), c.p(3), c.p(4), c.p(5), c.p(6), c.p(7), frames);
+    ASSERT_EQ(e->contentLayout(), 6);
+    EXPECT_EQ(e->stages().backSynthesis.gain, -DbToGain(-6.0f));
+  }
   Channels d = Channels::Noise(64, 7);
   ProcessBlock(*e, d);
   ASSERT_EQ(e->contentLayout(), 8);
