@@ -47,8 +47,8 @@ struct DriverCalleesSse2 {
                            void* work) {
     ComplexInverseLarge(spec, src, dst, k, work);
   }
-  static void ForwardPostPass(float* data, int h, int direction, const float* table) {
-    RealForwardPostPass(data, h, direction, table);
+  static void ForwardPostPassToPacked(float* data, int h, const float* table) {
+    RealForwardPostPassToPacked(data, h, table);
   }
   static void InversePrePass(const float* src, float* dst, int h, int direction,
                              const float* table) {

@@ -4,7 +4,8 @@
 //   ForwardMid, InverseMid                          mid-size complex cores
 //   BitReverseInPlace, BitReverseCopy, ForwardPasses, InversePasses   (passes order)
 //   ForwardLarge, InverseLarge                      large-size transforms (scale inside)
-//   ForwardPostPass, InversePrePass                 real split passes
+//   ForwardPostPassToPacked, InversePrePass         real split passes (the forward one fused
+//                                                   with the move to PackedSpectrum)
 //   ApplyScale, AllocBytes, FreeAligned
 #pragma once
 
@@ -123,13 +124,15 @@ TransformStatus RealForwardDriverBody(const float* src, float* dst, const RealSp
     }
   }
 
-  // Z[0] = a + ib gives DC = a + b and Nyquist = a - b.
+  // Z[0] = a + ib gives DC = a + b and Nyquist = a - b. The post-pass turns Z[1 .. h-1] into
+  // X[1 .. h-1] and stores them straight at their PackedSpectrum places (floats 1 ... n-2),
+  // which is the KernelSpectrum result moved down by one float; Nyquist goes last.
   const float a = dst[0];
   const float b = dst[1];
   dst[0] = a + b;
-  dst[1] = a - b;
-  C::ForwardPostPass(dst, static_cast<int>(h), 1, spec->forwardSplitTwiddles);
-  KernelToPacked(dst, n);
+  const float nyquist = a - b;
+  C::ForwardPostPassToPacked(dst, static_cast<int>(h), spec->forwardSplitTwiddles);
+  dst[n - 1] = nyquist;
   return StatusOk;
 }
 

@@ -41,6 +41,12 @@ struct Simd128 {
     return _mm_shuffle_ps(a, b, Imm);
   }
   [[gnu::always_inline]] static inline V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  // v as it is, but opaque to the optimiser: a loaded value stays in its register instead of
+  // being read from memory again at every use (relieves the load ports; no arithmetic).
+  [[gnu::always_inline]] static inline V Pin(V v) {
+    asm("" : "+x"(v));
+    return v;
+  }
   // A vector given lane by lane (lane 0 first) by 32-bit patterns, for sign masks.
   [[gnu::always_inline]] static inline V Bits(std::uint32_t b0, std::uint32_t b1,
                                               std::uint32_t b2, std::uint32_t b3) {

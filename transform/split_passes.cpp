@@ -9,6 +9,10 @@ void RealForwardPostPass(float* data, int h, int /*direction*/, const float* tab
   RealForwardPostPassBody<VariantSse2>(data, h, table);
 }
 
+void RealForwardPostPassToPacked(float* data, int h, const float* table) {
+  RealForwardPostPassToPackedBody<VariantSse2>(data, h, table);
+}
+
 void RealInversePrePass(const float* src, float* dst, int h, int /*direction*/,
                         const float* table) {
   RealInversePrePassBody<VariantSse2>(src, dst, h, table);

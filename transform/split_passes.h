@@ -25,6 +25,10 @@
 namespace qx {
 
 void RealForwardPostPass(float* data, int h, int direction, const float* table);
+// RealForwardPostPass fused with the move from KernelSpectrum to PackedSpectrum: X[k] for
+// k = 1 .. h-1 is written to floats 2k - 1 and 2k (bit for bit the post-pass's values); float 1
+// (Nyquist) is overwritten and floats 0 and 2h - 1 are not written.
+void RealForwardPostPassToPacked(float* data, int h, const float* table);
 // Reads src, writes dst (floats 2 ... 2h-1); src is left unchanged when it differs from dst.
 void RealInversePrePass(const float* src, float* dst, int h, int direction, const float* table);
 

@@ -123,6 +123,28 @@ TEST(TapEcho, RatesTooLowForARingStillGetOneSlot) {
   }
 }
 
+TEST(TapEcho, TinyRingKeepsTapsThatReadTheSampleJustWritten) {
+  // At 600 Hz the ring is 56 slots and the offsets 1 ... 6: with no pre-delay the first tap
+  // reads the sample written in the same step; at the longest pre-delay the last tap reads
+  // the oldest slot.
+  const struct {
+    float preDelayMs;
+    int preDelaySamples;
+    int delays[6];
+  } cases[] = {{0.0f, 0, {0, 1, 2, 3, 4, 5}}, {1000.0f, 50, {50, 51, 52, 53, 54, 55}}};
+  for (const auto& c : cases) {
+    TapEcho echo;
+    echo.Configure(c.preDelayMs, 0.8f, 20.0f, 0.8f, 200.0f, 1.1f, 600.0f);
+    ASSERT_EQ(echo.length, 56);
+    EXPECT_EQ(echo.preDelaySamples, c.preDelaySamples);
+    std::vector<float> x = test::TestSignal(1001, 13, 0.5f, 600.0f);
+    const std::vector<float> expected = Model(x, c.delays, 0.8f, 20.0f, 0.8f, 200.0f, 1.1f, 600.0f);
+    echo.Process(x.data(), 700);
+    echo.Process(x.data() + 700, 301);
+    EXPECT_EQ(test::FirstBitDifference(x, expected), -1) << c.preDelayMs;
+  }
+}
+
 TEST(TapEcho, WetZeroReturnsTheInput) {
   TapEcho echo;
   echo.Configure(5.08f, 0.0f, 100.0f, 1.0f, 2000.0f, 1.0f, 48000.0f);

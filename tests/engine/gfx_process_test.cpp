@@ -86,6 +86,12 @@ TEST(GfxLayout, ALayoutChangeReselectsTheSynthesisInjectionGains) {
   ASSERT_EQ(e->contentLayout(), 6);
   EXPECT_EQ(e->stages().surroundSynthesis.gain, -DbToGain(-12.0f));
   EXPECT_EQ(e->stages().backSynthesis.gain, -DbToGain(-6.0f));
+  // Calls without frames carry no content to judge by: the layout and the gains stay.
+  for (int frames : {0, -5}) {
+    e->Process(c.p(0), c.p(1), c.p(2), c.p(3), c.p(4), c.p(5), c.p(6), c.p(7), frames);
+    ASSERT_EQ(e->contentLayout(), 6);
+    EXPECT_EQ(e->stages().backSynthesis.gain, -DbToGain(-6.0f));
+  }
   Channels d = Channels::Noise(64, 7);
   ProcessBlock(*e, d);
   ASSERT_EQ(e->contentLayout(), 8);
@@ -124,6 +130,21 @@ TEST(GfxMono, DeclaresMonoAfterTheShortHoldAndWaitsTheLongHoldAfterAPeriodEnds) 
     if (e->DetectMono(0.1f, 0.1f) == 1) first = frames;
   }
   EXPECT_EQ(first, 48001);
+}
+
+TEST(GfxMono, AFreshEngineIsArmedAndLetsAStereoSignalGo) {
+  // Before any stream or reset: counter 0 and the long hold already passed, so mono content
+  // is declared after the short hold (5 ms at 48000 Hz).
+  GfxEngine fresh;
+  for (int i = 1; i <= 300; ++i) ASSERT_EQ(fresh.DetectMono(0.1f, 0.1f), i >= 240 ? 1 : 0) << i;
+  // A stereo signal from the start: the side envelope rises from its floor, so the detector
+  // may report mono only briefly and then lets go for good.
+  GfxEngine stereo;
+  int last = 0;
+  for (int i = 1; i <= 20000; ++i) {
+    if (stereo.DetectMono(0.1f, 0.05f) == 1) last = i;
+  }
+  EXPECT_LT(last, 2000);
 }
 
 TEST(GfxMono, PseudoStereoRampRisesWhileMonoAndDecaysAfter) {
@@ -183,6 +204,24 @@ TEST(GfxChain, MidChainReplaceEndsTheBlockBeforeTheOutputStage) {
     const float mid = ((in.ch[kL][i] + in.ch[kR][i]) * 0.1f) * 0.5f;
     ASSERT_EQ(c.ch[kL][i], mid);
     ASSERT_EQ(c.ch[kR][i], mid);
+  }
+}
+
+TEST(GfxChain, CentreOfStereoContentIsTheSumTimes0_707ThenTimesItsGain) {
+  auto e = MakeGfx(6);
+  BlockBuilder b = OnWithCode(6, 1);  // mode 1: no pseudo-stereo on the front pair
+  b.Add(ModuleCentreSpread, 2, {F(1, -5.0f)});
+  Load(*e, b);
+  Channels c = Channels::Noise(1000, 12);
+  c.ch[kC].assign(1000, 0.0f);
+  c.ch[kLfe].assign(1000, 0.0f);
+  const Channels in = c;
+  ProcessBlock(*e, c);
+  ASSERT_EQ(e->contentLayout(), 2);
+  const float g = DbToGain(-5.0f);
+  for (int i = 0; i < c.n; ++i) {
+    const float sum = in.ch[kL][i] + in.ch[kR][i];
+    ASSERT_EQ(c.ch[kC][i], (sum * 0.707f) * g) << i;  // two roundings, in this order
   }
 }
 

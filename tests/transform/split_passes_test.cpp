@@ -171,6 +171,29 @@ TEST(SplitPassesAlignment, OffsetDataGivesTheAlignedResultBitForBit) {
   }
 }
 
+// The forward pass that stores at PackedSpectrum places gives, bit for bit, the post-pass
+// followed by the move down by one float, and writes nothing at floats 0 and n - 1 nor outside
+// the array: one- and two-level forms (up to order 20), aligned and off alignment.
+TEST(SplitPassesToPacked, EqualsThePostPassFollowedByTheLayoutMove) {
+  for (int order = 5; order <= 20; ++order) {
+    const std::size_t n = std::size_t{1} << order;
+    const int h = static_cast<int>(n / 2);
+    const SplitTables tables(order);
+    const std::vector<double> x = RandomSignal(n, 40u + static_cast<unsigned>(order));
+    for (std::size_t offset : {0, 1, 2, 3}) {
+      GuardedBuffer want(n, offset), got(n, offset);
+      for (std::size_t i = 0; i < n; ++i) want[i] = got[i] = static_cast<float>(x[i]);
+      RealForwardPostPass(want.data(), h, 1, tables.forward);
+      std::memmove(want.data() + 1, want.data() + 2, 4 * (n - 2));
+      want[n - 1] = static_cast<float>(x[n - 1]);  // not written by the fused pass
+      RealForwardPostPassToPacked(got.data(), h, tables.forward);
+      EXPECT_EQ(got[0], static_cast<float>(x[0])) << order;
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), 4 * n), 0) << order << " +" << offset;
+      EXPECT_TRUE(got.GuardsIntact()) << order << " +" << offset;
+    }
+  }
+}
+
 TEST(SplitPassesMiddleBin, OneLevelFormConjugatesItExactly) {
   const SplitTables tables(6);
   const int h = 32;

@@ -16,4 +16,13 @@ void ScatterRows(float* dst, const float* src, int stride, int rows, int cols, i
   Sse2Moves::Scatter(dst, src, stride, rows, cols, mode);
 }
 
+void GatherRowsSplit(const float* re, const float* im, float* dst, int stride, int rows,
+                     int cols) {
+  Sse2Moves::GatherSplit(re, im, dst, stride, rows, cols);
+}
+
+void ScatterRowsSplit(float* re, float* im, const float* src, int stride, int rows, int cols) {
+  Sse2Moves::ScatterSplit(re, im, src, stride, rows, cols);
+}
+
 }  // namespace qx

@@ -13,4 +13,9 @@ namespace qx {
 void GatherRows(const float* src, float* dst, int stride, int rows, int cols);
 void ScatterRows(float* dst, const float* src, int stride, int rows, int cols, int mode);
 
+// The same between QuadSplitLayout work and two arrays of real and imaginary parts, row r
+// starting r*stride elements after re (im); no caller in the library.
+void GatherRowsSplit(const float* re, const float* im, float* dst, int stride, int rows, int cols);
+void ScatterRowsSplit(float* re, float* im, const float* src, int stride, int rows, int cols);
+
 }  // namespace qx

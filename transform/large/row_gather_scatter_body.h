@@ -97,6 +97,58 @@ struct RowMoves {
               : ScatterLoop<false, false>(dst, src, stride, rows, cols);
     }
   }
+
+  // Split pair: separate arrays of real and imaginary parts (stride in elements) to and from
+  // QuadSplitLayout chunks | re 0..3 | im 0..3 | re 4..7 | im 4..7 |.
+  template <bool kAligned>
+  static void GatherSplitLoop(const float* re, const float* im, float* dst, Index stride,
+                              Index rows, Index cols) {
+    for (Index r = 0; r < rows; ++r) {
+      const float* a = re + stride * r;
+      const float* b = im + stride * r;
+      for (Index f = 0; f < cols; f += 8, dst += 16) {
+        for (int h = 0; h < 2; ++h) {
+          O::Store(dst + 8 * h, kAligned ? O::Load(a + f + 4 * h) : O::LoadU(a + f + 4 * h));
+          O::Store(dst + 8 * h + 4, kAligned ? O::Load(b + f + 4 * h) : O::LoadU(b + f + 4 * h));
+        }
+      }
+    }
+  }
+
+  static void GatherSplit(const float* re, const float* im, float* dst, int stride, int rows,
+                          int cols) {
+    if (rows < 1 || cols < 1) return;
+    if (Aligned16(re) && Aligned16(im)) {
+      GatherSplitLoop<true>(re, im, dst, stride, rows, cols);
+    } else {
+      GatherSplitLoop<false>(re, im, dst, stride, rows, cols);
+    }
+  }
+
+  template <bool kAligned>
+  static void ScatterSplitLoop(float* re, float* im, const float* src, Index stride, Index rows,
+                               Index cols) {
+    for (Index r = 0; r < rows; ++r) {
+      float* a = re + stride * r;
+      float* b = im + stride * r;
+      for (Index f = 0; f < cols; f += 8, src += 16) {
+        for (int h = 0; h < 2; ++h) {
+          Put<kAligned>(a + f + 4 * h, O::Load(src + 8 * h));
+          Put<kAligned>(b + f + 4 * h, O::Load(src + 8 * h + 4));
+        }
+      }
+    }
+  }
+
+  static void ScatterSplit(float* re, float* im, const float* src, int stride, int rows,
+                           int cols) {
+    if (rows < 1 || cols < 1) return;
+    if (Aligned16(re) && Aligned16(im)) {
+      ScatterSplitLoop<true>(re, im, src, stride, rows, cols);
+    } else {
+      ScatterSplitLoop<false>(re, im, src, stride, rows, cols);
+    }
+  }
 };
 
 }  // namespace

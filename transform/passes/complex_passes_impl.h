@@ -50,10 +50,11 @@ struct ComplexPass {
               O::Sub(O::Mul(l.im, cw), O::Mul(l.re, sw))};
     }
   }
-  // Block m (m >= 1) of a twiddle group.
+  // Block m (m >= 1) of a twiddle group. Each twiddle vector is loaded once (pinned), not
+  // folded into both of its products as a second memory operand.
   [[gnu::always_inline]] static inline C TwiddleBlock(C l, const float* group, int m) {
     const float* blk = group + 8 * (m - 1);
-    return Twiddle(l, O::Load(blk), O::Load(blk + 4));
+    return Twiddle(l, O::Pin(O::Load(blk)), O::Pin(O::Load(blk + 4)));
   }
 
   // b - i d (forward) and b + i d, or the other way round for the inverse.

@@ -296,5 +296,35 @@ TEST(RowGatherScatter, GatherAndScatterMoveExactlyTheBlock) {
   }
 }
 
+// The split pair builds QuadSplitLayout chunks from two arrays and takes them apart again,
+// aligned and 4 bytes off alignment.
+TEST(RowGatherScatter, SplitPairRoundTripsThroughQuadSplitChunks) {
+  constexpr int kStride = 24, kRows = 3, kCols = 16;
+  for (std::size_t offset : {0u, 1u}) {
+    Floats re(kStride * kRows, offset), im(kStride * kRows), work(2 * kRows * kCols);
+    for (int i = 0; i < kStride * kRows; ++i) {
+      re[i] = static_cast<float>(i);
+      im[i] = static_cast<float>(1000 + i);
+    }
+    GatherRowsSplit(re.data() + 4, im.data() + 4, work.data(), kStride, kRows, kCols);
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kCols; ++c) {
+        const Cd v = GetQuad(work.data(), static_cast<std::size_t>(r * kCols + c));
+        ASSERT_EQ(v, Cd(re[r * kStride + 4 + c], im[r * kStride + 4 + c])) << r << " " << c;
+      }
+    }
+    Floats re2(kStride * kRows, 1), im2(kStride * kRows, 2);
+    for (int i = 0; i < kStride * kRows; ++i) re2[i] = im2[i] = -1.0f;
+    ScatterRowsSplit(re2.data() + 4, im2.data() + 4, work.data(), kStride, kRows, kCols);
+    for (int i = 0; i < kStride * kRows; ++i) {
+      const bool inBlock = i % kStride >= 4 && i % kStride < 4 + kCols;
+      ASSERT_EQ(re2[i], inBlock ? re[i] : -1.0f) << i;
+      ASSERT_EQ(im2[i], inBlock ? im[i] : -1.0f) << i;
+    }
+    EXPECT_TRUE(re.GuardsIntact() && im.GuardsIntact() && re2.GuardsIntact() &&
+                im2.GuardsIntact() && work.GuardsIntact());
+  }
+}
+
 }  // namespace
 }  // namespace qx
