@@ -4,8 +4,8 @@
 //   ForwardMid, InverseMid                          mid-size complex cores
 //   BitReverseInPlace, BitReverseCopy, ForwardPasses, InversePasses   (passes order)
 //   ForwardLarge, InverseLarge                      large-size transforms (scale inside)
-//   ForwardPostPassToPacked, InversePrePass         real split passes (the forward one fused
-//                                                   with the move to PackedSpectrum)
+//   ForwardPostPassToPacked, InversePrePassFromPacked   real split passes, fused with the
+//                                                   moves between the two spectrum layouts
 //   ApplyScale, AllocBytes, FreeAligned
 #pragma once
 
@@ -160,13 +160,14 @@ TransformStatus RealInverseDriverBody(const float* src, float* dst, const RealSp
   const int c = order - 1;
   const std::ptrdiff_t h = n / 2;
 
-  PackedToKernel(src, dst, n);
-  // Z[0] = (DC + Nyquist) + i (DC - Nyquist); the split pass forms Z[1 .. h-1].
-  const float a = dst[0];
-  const float b = dst[1];
+  // The split pass reads X[1 .. h-1] at their PackedSpectrum places (floats 1 ... n-2) and
+  // forms Z[1 .. h-1] at floats 2 ... n-1: the KernelSpectrum move and the pre-pass in one
+  // sweep. Z[0] = (DC + Nyquist) + i (DC - Nyquist), with DC and Nyquist read first.
+  const float a = src[0];
+  const float b = src[n - 1];
+  C::InversePrePassFromPacked(src, dst, static_cast<int>(h), spec->inverseSplitTwiddles);
   dst[0] = a + b;
   dst[1] = a - b;
-  C::InversePrePass(dst, dst, static_cast<int>(h), -1, spec->inverseSplitTwiddles);
 
   if (order <= T::kLastComplexKernelOrder) {
     if (spec->scaleInverse) {

@@ -18,4 +18,8 @@ void RealInversePrePass(const float* src, float* dst, int h, int /*direction*/,
   RealInversePrePassBody<VariantSse2>(src, dst, h, table);
 }
 
+void RealInversePrePassFromPacked(const float* src, float* dst, int h, const float* table) {
+  RealInversePrePassFromPackedBody<VariantSse2>(src, dst, h, table);
+}
+
 }  // namespace qx
