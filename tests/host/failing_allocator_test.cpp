@@ -12,6 +12,7 @@
 #include "host/flat_interface.h"
 #include "host/processors/tz_proc.h"
 #include "qalvex64.h"
+#include "support/fake_platform.h"
 
 namespace {
 std::atomic<std::size_t> gFailSize{0};
@@ -40,6 +41,7 @@ namespace qx {
 namespace {
 
 TEST(AllocationFailureTest, FactoriesReturnNullInsteadOfThrowing) {
+  test::TempRegistryRoot root;  // the processors never see the machine's own registry
   {
     test::ScopedAllocationFailure fail(sizeof(CTZProc));
     EXPECT_EQ(CreateTZProc(), nullptr);
