@@ -151,10 +151,13 @@ TEST(GfxRouting, BlendRedesignsBassAndTrebleButNotTheBoostAgc) {
 TEST(GfxFront, FourBandRecordTakesFlagsThenFlags2Words) {
   auto e = MakeGfx(2);
   BlockBuilder b;
-  b.Add(ModuleFourBandDynamics, 1, {F(7, 90.0f), I(32 + 3, 9)});
+  b.Add(ModuleFourBandDynamics, 1, {F(7, 90.0f), F(31, 77.0f), F(32, -12.0f), I(32 + 3, 9)});
   b.Add(ModuleConfig, 2, {I(1, 1)});
   EXPECT_EQ(Load(*e, b), b.size() + 3);
   EXPECT_EQ(e->fourBandSettings().wide.threshold, 0.5f * DbToGain(90.0f));
+  EXPECT_EQ(e->fourBandSettings().low.releaseMs, 77.0f);  // flags bit 31
+  // flags2 bit 0: -12 dB through the system's dB factor 0.115127794.
+  EXPECT_NEAR(e->fourBandSettings().low.minGain, std::exp(-12.0 * 0.115127794), 1e-6);
   EXPECT_EQ(e->fourBandSettings().bandBits, 9);
   EXPECT_EQ(e->fourBandSettings().compressorBits, 15);
   EXPECT_EQ(e->fourBandSettings().sampleRate, 48000.0f);
@@ -172,6 +175,29 @@ TEST(GfxFront, EqualisersAndPeakingFiltersMeetTheirResponses) {
   EXPECT_EQ(e->stages().mainEq[0].sectionCount, 1);
   EXPECT_NEAR(SineGainDb(*e, 60.0, 1600, 6), 6.0, 0.05);
   EXPECT_NEAR(SineGainDb(*e, 2000.0), 0.0, 0.1);
+
+  // A main equaliser record with all 32 words: band 9's gain is the word of flags bit 31.
+  BlockBuilder all;
+  std::vector<Item> items = {F(0, 0.0f), I(1, 1)};
+  for (int band = 0; band < 10; ++band) {
+    items.push_back(F(2 + 3 * band, 1000.0f + 1000.0f * static_cast<float>(band)));
+    items.push_back(F(3 + 3 * band, 2.0f));
+    items.push_back(F(4 + 3 * band, band == 9 ? -6.0f : 0.0f));
+  }
+  all.Raw({ModuleMainEq | (2u << 16), 0xFFFFFFFFu, 0});
+  for (const Item& it : items) all.Raw({it.word});
+  all.Add(ModuleConfig, 2, {I(5, 1)});
+  ASSERT_EQ(Load(*e, all), all.size() + 3);
+  EXPECT_EQ(e->words().swapCentreLfe, 1);
+  const EqBank& bank = e->stages().mainEq[1];
+  ASSERT_EQ(bank.sectionCount, 10);
+  for (int i = 0; i < 10; ++i) {
+    const float* k = bank.coef[i];
+    const double f = 1000.0 + 1000.0 * i;
+    EXPECT_NEAR(20.0 * std::log10(Magnitude(k[0], k[1], k[2], k[3], k[4], f)),
+                i == 9 ? -6.0 : 0.0, 0.01)
+        << i;
+  }
 
   // Mid peaking of 6 dB through the mid chain (replacing L and R) peaks at 12 dB.
   auto m = MakeGfx(2);

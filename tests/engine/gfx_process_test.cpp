@@ -263,6 +263,48 @@ TEST(GfxChain, LfeDerivationFromTheCentreAloneLowPassesTheScaledCentre) {
   }
 }
 
+TEST(GfxFill, RearFillOfAnEngineThatIsOffFeedsTheRearByLayout) {
+  // Constant channels 1, 2, 4, 8, 16, 32, 64, 128 (some silenced to select the layout);
+  // centre-to-rear -6 dB, front-to-rear -3 dB; levels 1, so the fill is all that changes.
+  const float cr = DbToGain(-6.0f), fr = DbToGain(-3.0f);
+  const float crk = cr * 0.707f, frk = fr * 0.707f;
+  struct Case {
+    const char* what;
+    int k;
+    std::uint32_t code;
+    bool silentCentre, silentBack;
+    int layout;
+    float out[8];
+  };
+  const Case cases[] = {
+      {"back pair, layout 8", 8, 8, false, false, 8,
+       {1, 2, 4, 8, 16, 32, ((64.0f * fr + 1.0f) + 4.0f * crk) + 16.0f * frk,
+        ((128.0f * fr + 2.0f) + 4.0f * crk) + 32.0f * frk}},
+      {"back pair, layout 6", 8, 8, false, true, 6,
+       {1, 2, 4, 8, 16, 32, (1.0f + 4.0f * crk) + 16.0f * frk, (2.0f + 4.0f * crk) + 32.0f * frk}},
+      {"back pair, layout 2", 8, 8, true, false, 2, {1, 2, 0, 0, 16, 32, 1, 2}},
+      {"surround pair, layout 8", 8, 6, false, false, 8,
+       {1, 2, 4, 8, ((16.0f * frk + 64.0f * frk) + 1.0f) + 4.0f * crk,
+        ((32.0f * frk + 128.0f * frk) + 2.0f) + 4.0f * crk, 0, 0}},
+      {"surround pair, layout 6", 6, 6, false, false, 6,
+       {1, 2, 4, 8, (16.0f * fr + 1.0f) + 4.0f * crk, (32.0f * fr + 2.0f) + 4.0f * crk, 0, 0}},
+      {"surround pair, layout 2", 6, 6, true, false, 2, {1, 2, 0, 0, 1, 2, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    auto e = MakeGfx(k.k);
+    BlockBuilder b;
+    b.Add(ModuleConfig, 2, {I(0, k.code)});
+    b.Add(ModuleRearFill, 1, {F(2, -6.0f), F(3, -3.0f)});
+    Load(*e, b);
+    Channels c = Channels::Constant(20, {1, 2, 4, 8, 16, 32, 64, 128});
+    if (k.silentCentre) c.ch[kC].assign(20, 0.0f), c.ch[kLfe].assign(20, 0.0f);
+    if (k.silentBack) c.ch[kBl].assign(20, 0.0f);
+    ProcessBlock(*e, c);
+    ASSERT_EQ(e->contentLayout(), k.layout) << k.what;
+    for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(c.ch[ch][7], k.out[ch]) << k.what << " channel " << ch;
+  }
+}
+
 TEST(GfxFill, CopyUpmixSpreadsStereoContentOverThePresentChannels) {
   auto e = MakeGfx(8);
   BlockBuilder b;
