@@ -2,16 +2,23 @@
 // measured in the same run. Ours: forward out of place (dst serves as the work area), inverse
 // in place through a work buffer, as the real drivers call them. FFTW: FFTW_MEASURE plans,
 // forward out of place, backward in place.
+//
+// An unscaled in-place transform repeated on its own output grows by up to n per call and
+// overflows to inf/NaN after a few calls, so the in-place benchmarks restore the input before
+// every batch of kInPlaceBatch calls, outside the timed region (n^4 <= 2^64 keeps every value
+// finite for n <= 65536).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "transform/bit_reverse_table.h"
@@ -64,6 +71,27 @@ void SetItems(benchmark::State& state, std::size_t n) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
+constexpr int kInPlaceBatch = 4;
+
+// Each iteration: data restored from input (not timed), then kInPlaceBatch timed calls of
+// transform; the time reported is per call. Register with UseManualTime().
+template <typename F>
+void RunInPlace(benchmark::State& state, float* data, const float* input, std::size_t floats,
+                F transform) {
+  for (auto _ : state) {
+    std::memcpy(data, input, floats * sizeof(float));
+    benchmark::ClobberMemory();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kInPlaceBatch; ++i) {
+      transform();
+      benchmark::DoNotOptimize(data);
+      benchmark::ClobberMemory();
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count() / kInPlaceBatch);
+  }
+}
+
 void BM_OursForward(benchmark::State& state) {
   const int c = static_cast<int>(state.range(0));
   const std::size_t n = std::size_t{1} << c;
@@ -87,16 +115,16 @@ void BM_OursInverse(benchmark::State& state) {
   const std::size_t n = std::size_t{1} << c;
   Tables tables(c);
   float* data = AllocAligned(2 * n);
+  float* input = AllocAligned(2 * n);
   float* work = AllocAligned(2 * n);
-  Fill(data, 2 * n);
-  for (auto _ : state) {
+  Fill(input, 2 * n);
+  RunInPlace(state, data, input, 2 * n, [&] {
     qx::ComplexInverseMid(data, data, static_cast<unsigned>(n), tables.twiddles, tables.bitReverse,
                           work);
-    benchmark::DoNotOptimize(data);
-    benchmark::ClobberMemory();
-  }
+  });
   SetItems(state, n);
   std::free(data);
+  std::free(input);
   std::free(work);
 }
 
@@ -106,26 +134,24 @@ void BM_OursPasses(benchmark::State& state) {
   const std::size_t n = std::size_t{1} << c;
   Tables tables(c);
   float* data = AllocAligned(2 * n);
-  Fill(data, 2 * n);
-  for (auto _ : state) {
+  float* input = AllocAligned(2 * n);
+  Fill(input, 2 * n);
+  RunInPlace(state, data, input, 2 * n, [&] {
     qx::ComplexForwardPasses(data, static_cast<unsigned>(n), tables.twiddles, nullptr, 1);
-    benchmark::DoNotOptimize(data);
-    benchmark::ClobberMemory();
-  }
+  });
   SetItems(state, n);
   std::free(data);
+  std::free(input);
 }
 
 void BM_FftwForwardInPlace(benchmark::State& state) {
   const int n = 1 << state.range(0);
   auto* data = fftwf_alloc_complex(static_cast<std::size_t>(n));
   fftwf_plan plan = fftwf_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_MEASURE);
-  Fill(reinterpret_cast<float*>(data), 2 * static_cast<std::size_t>(n));
-  for (auto _ : state) {
-    fftwf_execute(plan);
-    benchmark::DoNotOptimize(data);
-    benchmark::ClobberMemory();
-  }
+  std::vector<float> input(2 * static_cast<std::size_t>(n));
+  Fill(input.data(), input.size());
+  RunInPlace(state, reinterpret_cast<float*>(data), input.data(), input.size(),
+             [&] { fftwf_execute(plan); });
   SetItems(state, static_cast<std::size_t>(n));
   fftwf_destroy_plan(plan);
   fftwf_free(data);
@@ -152,12 +178,10 @@ void BM_FftwInverse(benchmark::State& state) {
   const int n = 1 << state.range(0);
   auto* data = fftwf_alloc_complex(static_cast<std::size_t>(n));
   fftwf_plan plan = fftwf_plan_dft_1d(n, data, data, FFTW_BACKWARD, FFTW_MEASURE);
-  Fill(reinterpret_cast<float*>(data), 2 * static_cast<std::size_t>(n));
-  for (auto _ : state) {
-    fftwf_execute(plan);
-    benchmark::DoNotOptimize(data);
-    benchmark::ClobberMemory();
-  }
+  std::vector<float> input(2 * static_cast<std::size_t>(n));
+  Fill(input.data(), input.size());
+  RunInPlace(state, reinterpret_cast<float*>(data), input.data(), input.size(),
+             [&] { fftwf_execute(plan); });
   SetItems(state, static_cast<std::size_t>(n));
   fftwf_destroy_plan(plan);
   fftwf_free(data);
@@ -166,10 +190,14 @@ void BM_FftwInverse(benchmark::State& state) {
 // Complex orders 6 .. 15: the sizes the real drivers pass (real orders 7 .. 16).
 BENCHMARK(BM_OursForward)->Name("passes/mid_forward/ours")->DenseRange(6, 15);
 BENCHMARK(BM_FftwForward)->Name("passes/mid_forward/fftw")->DenseRange(6, 15);
-BENCHMARK(BM_OursInverse)->Name("passes/mid_inverse/ours")->DenseRange(6, 15);
-BENCHMARK(BM_FftwInverse)->Name("passes/mid_inverse/fftw")->DenseRange(6, 15);
-BENCHMARK(BM_OursPasses)->Name("passes/passes_forward/ours")->Arg(13)->Arg(16);
-BENCHMARK(BM_FftwForwardInPlace)->Name("passes/passes_forward/fftw")->Arg(13)->Arg(16);
+BENCHMARK(BM_OursInverse)->Name("passes/mid_inverse/ours")->DenseRange(6, 15)->UseManualTime();
+BENCHMARK(BM_FftwInverse)->Name("passes/mid_inverse/fftw")->DenseRange(6, 15)->UseManualTime();
+BENCHMARK(BM_OursPasses)->Name("passes/passes_forward/ours")->Arg(13)->Arg(16)->UseManualTime();
+BENCHMARK(BM_FftwForwardInPlace)
+    ->Name("passes/passes_forward/fftw")
+    ->Arg(13)
+    ->Arg(16)
+    ->UseManualTime();
 
 // Console output plus, at the end, the time ratio ours / fftw of every pair "<x>/ours/<c>"
 // and "<x>/fftw/<c>" measured in the run (fastest repetition of each; on a shared machine run
@@ -195,14 +223,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     // Registration order is lost with random interleaving: sort by family, then size.
     std::vector<std::string> names = order_;
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      const std::size_t ia = a.rfind('/');
-      const std::size_t ib = b.rfind('/');
-      const std::string fa = a.substr(0, ia);
-      const std::string fb = b.substr(0, ib);
-      if (fa != fb) return fa < fb;
-      return std::atoi(a.c_str() + ia + 1) < std::atoi(b.c_str() + ib + 1);
-    });
+    // Names end in the size, or in the size and "/manual_time".
+    const auto key = [](std::string name) {
+      const std::string manual = "/manual_time";
+      if (name.size() > manual.size() &&
+          name.compare(name.size() - manual.size(), manual.size(), manual) == 0) {
+        name.resize(name.size() - manual.size());
+      }
+      const std::size_t at = name.rfind('/');
+      return std::make_pair(name.substr(0, at), std::atoi(name.c_str() + at + 1));
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
     bool header = false;
     for (const std::string& name : names) {
       const double ours = times_[name];

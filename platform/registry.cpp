@@ -207,7 +207,9 @@ void RegistryKey::Close() {
 }
 
 RegStatus RegistryKey::OpenLocalMachine(RegistryKey* out) {
-  const char* root = std::getenv(kRegistryRootVariable);
+  // A privileged host (set-user-ID and the like) does not let its caller's environment move
+  // the store: the variable is ignored there.
+  const char* root = ::secure_getenv(kRegistryRootVariable);
   if (root == nullptr || *root == '\0') root = kDefaultRegistryRoot;
   const int fd = ::open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FromErrno(errno);

@@ -1,9 +1,10 @@
 // The machine registry, kept as a folder tree so that every process of the machine sees one
 // store: a key is a folder, a value a file holding its type and data. The store's root is
-// kRegistryRootVariable when that is set, else kDefaultRegistryRoot; the root itself stands for
-// the machine-wide hive. Names are UTF-16; a key path separates its names with backslashes.
-// No name may be empty, ".", "..", or hold '/' or a zero, so nothing reaches outside the root,
-// and no folder or file on the way may be a symbolic link.
+// kRegistryRootVariable when that is set (a process running with raised privileges ignores
+// it), else kDefaultRegistryRoot; the root itself stands for the machine-wide hive. Names are
+// UTF-16; a key path separates its names with backslashes. No name may be empty, ".", "..",
+// or hold '/' or a zero, so nothing reaches outside the root, and no folder or file on the way
+// may be a symbolic link.
 #pragma once
 
 #include <cstdint>

@@ -254,8 +254,8 @@ TransformStatus CopyBytes(const void* src, void* dst, int bytes) {
 
 TransformStatus ZeroFloats(float* p, int count) {
   if (p == nullptr) return StatusNullPointer;
-  if (count <= 0 || count >= (1 << 29)) return StatusBadSize;
-  ZeroBlock(p, static_cast<std::size_t>(count) * 4);
+  if (count <= 0) return StatusBadSize;
+  ZeroBlock(p, static_cast<std::size_t>(count) * 4);  // bytes in 64 bits: no count wraps
   return StatusOk;
 }
 

@@ -15,8 +15,8 @@ namespace qx {
 
 // src or dst null: StatusNullPointer; bytes <= 0: StatusBadSize. The areas must not overlap.
 TransformStatus CopyBytes(const void* src, void* dst, int bytes);
-// p null: StatusNullPointer; count <= 0 or count >= 2^29 (4 * count would not fit a 32-bit
-// byte count): StatusBadSize.
+// p null: StatusNullPointer; count <= 0: StatusBadSize. The byte count 4 * count is formed in
+// 64 bits, so every positive count clears exactly count floats.
 TransformStatus ZeroFloats(float* p, int count);
 // p null: StatusNullPointer; bytes <= 0: StatusBadSize.
 TransformStatus ZeroBytes(void* p, int bytes);

@@ -47,12 +47,11 @@ struct DriverCalleesSse2 {
                            void* work) {
     ComplexInverseLarge(spec, src, dst, k, work);
   }
-  static void ForwardPostPass(float* data, int h, int direction, const float* table) {
-    RealForwardPostPass(data, h, direction, table);
+  static void ForwardPostPassToPacked(float* data, int h, const float* table) {
+    RealForwardPostPassToPacked(data, h, table);
   }
-  static void InversePrePass(const float* src, float* dst, int h, int direction,
-                             const float* table) {
-    RealInversePrePass(src, dst, h, direction, table);
+  static void InversePrePassFromPacked(const float* src, float* dst, int h, const float* table) {
+    RealInversePrePassFromPacked(src, dst, h, table);
   }
   static void ApplyScale(float s, float* p, int len) { qx::ApplyScale(s, p, len); }
   static void* AllocBytes(int bytes) { return qx::AllocBytes(bytes); }

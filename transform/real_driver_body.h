@@ -4,7 +4,8 @@
 //   ForwardMid, InverseMid                          mid-size complex cores
 //   BitReverseInPlace, BitReverseCopy, ForwardPasses, InversePasses   (passes order)
 //   ForwardLarge, InverseLarge                      large-size transforms (scale inside)
-//   ForwardPostPass, InversePrePass                 real split passes
+//   ForwardPostPassToPacked, InversePrePassFromPacked   real split passes, fused with the
+//                                                   moves between the two spectrum layouts
 //   ApplyScale, AllocBytes, FreeAligned
 #pragma once
 
@@ -123,13 +124,15 @@ TransformStatus RealForwardDriverBody(const float* src, float* dst, const RealSp
     }
   }
 
-  // Z[0] = a + ib gives DC = a + b and Nyquist = a - b.
+  // Z[0] = a + ib gives DC = a + b and Nyquist = a - b. The post-pass turns Z[1 .. h-1] into
+  // X[1 .. h-1] and stores them straight at their PackedSpectrum places (floats 1 ... n-2),
+  // which is the KernelSpectrum result moved down by one float; Nyquist goes last.
   const float a = dst[0];
   const float b = dst[1];
   dst[0] = a + b;
-  dst[1] = a - b;
-  C::ForwardPostPass(dst, static_cast<int>(h), 1, spec->forwardSplitTwiddles);
-  KernelToPacked(dst, n);
+  const float nyquist = a - b;
+  C::ForwardPostPassToPacked(dst, static_cast<int>(h), spec->forwardSplitTwiddles);
+  dst[n - 1] = nyquist;
   return StatusOk;
 }
 
@@ -157,13 +160,14 @@ TransformStatus RealInverseDriverBody(const float* src, float* dst, const RealSp
   const int c = order - 1;
   const std::ptrdiff_t h = n / 2;
 
-  PackedToKernel(src, dst, n);
-  // Z[0] = (DC + Nyquist) + i (DC - Nyquist); the split pass forms Z[1 .. h-1].
-  const float a = dst[0];
-  const float b = dst[1];
+  // The split pass reads X[1 .. h-1] at their PackedSpectrum places (floats 1 ... n-2) and
+  // forms Z[1 .. h-1] at floats 2 ... n-1: the KernelSpectrum move and the pre-pass in one
+  // sweep. Z[0] = (DC + Nyquist) + i (DC - Nyquist), with DC and Nyquist read first.
+  const float a = src[0];
+  const float b = src[n - 1];
+  C::InversePrePassFromPacked(src, dst, static_cast<int>(h), spec->inverseSplitTwiddles);
   dst[0] = a + b;
   dst[1] = a - b;
-  C::InversePrePass(dst, dst, static_cast<int>(h), -1, spec->inverseSplitTwiddles);
 
   if (order <= T::kLastComplexKernelOrder) {
     if (spec->scaleInverse) {

@@ -25,7 +25,16 @@
 namespace qx {
 
 void RealForwardPostPass(float* data, int h, int direction, const float* table);
+// RealForwardPostPass fused with the move from KernelSpectrum to PackedSpectrum: X[k] for
+// k = 1 .. h-1 is written to floats 2k - 1 and 2k (bit for bit the post-pass's values); float 1
+// (Nyquist) is overwritten and floats 0 and 2h - 1 are not written.
+void RealForwardPostPassToPacked(float* data, int h, const float* table);
 // Reads src, writes dst (floats 2 ... 2h-1); src is left unchanged when it differs from dst.
 void RealInversePrePass(const float* src, float* dst, int h, int direction, const float* table);
+
+// The move from PackedSpectrum fused with RealInversePrePass: X[k] for k = 1 .. h-1 is read at
+// floats 2k - 1 and 2k of src, Z[1 .. h-1] written at floats 2 ... 2h - 1 of dst (bit for bit
+// the pre-pass's values); floats 0 and 1 of dst are not written. src may equal dst.
+void RealInversePrePassFromPacked(const float* src, float* dst, int h, const float* table);
 
 }  // namespace qx

@@ -171,6 +171,97 @@ inline void Sweep(const float* src, float* dst, std::ptrdiff_t h, const float* t
   }
 }
 
+// Front and back values from two 16-byte loads of any alignment (the fused passes' loads):
+// f points at the first float of bin k0, b at the first float of bin h - k0 - 3.
+[[gnu::always_inline]] inline Quad LoadFrontU(const float* f) {
+  const V4 p = Simd128::LoadU(f);      // [Z(k0) | Z(k0+1)]
+  const V4 q = Simd128::LoadU(f + 4);  // [Z(k0+2) | Z(k0+3)]
+  return {Simd128::Shuffle<_MM_SHUFFLE(0, 2, 0, 2)>(p, q),
+          Simd128::Shuffle<_MM_SHUFFLE(1, 3, 1, 3)>(p, q)};
+}
+
+[[gnu::always_inline]] inline Quad LoadBackU(const float* b) {
+  const V4 c = Simd128::LoadU(b);
+  const V4 d = Simd128::LoadU(b + 4);
+  return {Simd128::Shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(d, c),
+          Simd128::Shuffle<_MM_SHUFFLE(3, 1, 3, 1)>(d, c)};
+}
+
+// Stores of the forward pass that writes PackedSpectrum positions: bin k goes to floats 2k - 1
+// and 2k, one float below its KernelSpectrum place. f points at float 2 k0 - 1.
+[[gnu::always_inline]] inline void StoreFrontPacked(float* f, Quad q) {
+  // Lanes [k0+1 k0 k0+3 k0+2] -> memory order [k0 k0+1 | k0+2 k0+3].
+  const V4 re = Simd128::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(q.re, q.re);
+  const V4 im = Simd128::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(q.im, q.im);
+  Simd128::StoreU(f, Simd128::UnpackLo(re, im));
+  Simd128::StoreU(f + 4, Simd128::UnpackHi(re, im));
+}
+
+// b points at float 2 (h - k0 - 3) - 1.
+[[gnu::always_inline]] inline void StoreBackPacked(float* b, Quad q) {
+  Simd128::StoreU(b, Simd128::UnpackHi(q.re, q.im));
+  Simd128::StoreU(b + 4, Simd128::UnpackLo(q.re, q.im));
+}
+
+// The forward sweep fused with the move to PackedSpectrum: the same groups and arithmetic as
+// Sweep, each result stored one float lower. A group's back store then covers the last float
+// of the next group's back values, so those are loaded before it; the front store only covers
+// values already used (the first one covers float 1, which the caller has saved).
+template <typename V, bool kAligned, bool kTwoLevel, typename Op>
+inline void SweepToPacked(float* data, std::ptrdiff_t h, const float* table, Op op) {
+  const std::ptrdiff_t groups = h / 8;
+  const float* coarse = table + 2048;
+  Quad next = LoadBack<kAligned>(data + 2 * (h - 4));
+  for (std::ptrdiff_t g = 0; g < groups; ++g) {
+    const std::ptrdiff_t front = 2 * (4 * g + 1);
+    const std::ptrdiff_t back = 2 * (h - 4 * g - 4);
+    Quad w;
+    if constexpr (kTwoLevel) {
+      const std::ptrdiff_t block = g >> 8;
+      const Quad fine = LoadCoefficients<V>(table + 8 * (g & 255));
+      w = Combine(Simd128::Set1(coarse[2 * block]), Simd128::Set1(coarse[2 * block + 1]), fine);
+    } else {
+      w = LoadCoefficients<V>(table + 8 * g);
+    }
+    Quad a = LoadFrontU(data + front);
+    Quad b = next;
+    if (g + 1 < groups) next = LoadBack<kAligned>(data + back - 8);
+    op(a, b, w);
+    StoreFrontPacked(data + front - 1, a);
+    StoreBackPacked(data + back - 1, b);
+  }
+}
+
+// The inverse sweep fused with the move from PackedSpectrum: the same groups and arithmetic as
+// Sweep, each input read one float lower (bin k at floats 2k - 1 and 2k of src). In place, a
+// group's front store covers the first float of the next group's front values, so those are
+// loaded before it; the back store only covers values already used. kAligned: dst is 16-byte
+// aligned.
+template <typename V, bool kAligned, bool kTwoLevel>
+inline void SweepFromPacked(const float* src, float* dst, std::ptrdiff_t h, const float* table) {
+  const std::ptrdiff_t groups = h / 8;
+  const float* coarse = table + 2048;
+  Quad next = LoadFrontU(src + 1);
+  for (std::ptrdiff_t g = 0; g < groups; ++g) {
+    const std::ptrdiff_t front = 2 * (4 * g + 1);
+    const std::ptrdiff_t back = 2 * (h - 4 * g - 4);
+    Quad w;
+    if constexpr (kTwoLevel) {
+      const std::ptrdiff_t block = g >> 8;
+      const Quad fine = LoadCoefficients<V>(table + 8 * (g & 255));
+      w = Combine(Simd128::Set1(coarse[2 * block]), Simd128::Set1(coarse[2 * block + 1]), fine);
+    } else {
+      w = LoadCoefficients<V>(table + 8 * g);
+    }
+    Quad a = next;
+    Quad b = LoadBackU(src + back - 1);
+    if (g + 1 < groups) next = LoadFrontU(src + front + 7);
+    Inverse(a, b, w);
+    StoreFront(dst + front, a);
+    StoreBack<kAligned>(dst + back, b);
+  }
+}
+
 inline bool Aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0; }
 
 template <typename V>
@@ -197,6 +288,26 @@ void RealForwardPostPassBody(float* data, int h, const float* table) {
   }
 }
 
+// RealForwardPostPassBody followed by the move to PackedSpectrum, in one sweep: X[1 .. h-1]
+// end up at floats 1 ... 2h - 2, bit for bit what the two steps give. Floats 0 and 2h - 1 are
+// not written (the caller stores DC and Nyquist there).
+template <typename V>
+void RealForwardPostPassToPackedBody(float* data, int h, const float* table) {
+  using namespace split;
+  const std::ptrdiff_t hh = h;
+  if (TwoLevel<V>(hh)) {
+    if (Aligned16(data)) {
+      SweepToPacked<V, true, true>(data, hh, table, ForwardTwoLevel);
+    } else {
+      SweepToPacked<V, false, true>(data, hh, table, ForwardTwoLevel);
+    }
+  } else if (Aligned16(data)) {
+    SweepToPacked<V, true, false>(data, hh, table, ForwardOneLevel);
+  } else {
+    SweepToPacked<V, false, false>(data, hh, table, ForwardOneLevel);
+  }
+}
+
 template <typename V>
 void RealInversePrePassBody(const float* src, float* dst, int h, const float* table) {
   using namespace split;
@@ -212,6 +323,27 @@ void RealInversePrePassBody(const float* src, float* dst, int h, const float* ta
     Sweep<V, true, false>(src, dst, hh, table, Inverse);
   } else {
     Sweep<V, false, false>(src, dst, hh, table, Inverse);
+  }
+}
+
+// The move from PackedSpectrum fused with RealInversePrePassBody: reads X[1 .. h-1] at floats
+// 1 ... 2h - 2 of src and writes Z[1 .. h-1] at floats 2 ... 2h - 1 of dst, bit for bit what
+// the move followed by the pre-pass gives. Floats 0 and 1 of dst are not written. src may
+// equal dst.
+template <typename V>
+void RealInversePrePassFromPackedBody(const float* src, float* dst, int h, const float* table) {
+  using namespace split;
+  const std::ptrdiff_t hh = h;
+  if (TwoLevel<V>(hh)) {
+    if (Aligned16(dst)) {
+      SweepFromPacked<V, true, true>(src, dst, hh, table);
+    } else {
+      SweepFromPacked<V, false, true>(src, dst, hh, table);
+    }
+  } else if (Aligned16(dst)) {
+    SweepFromPacked<V, true, false>(src, dst, hh, table);
+  } else {
+    SweepFromPacked<V, false, false>(src, dst, hh, table);
   }
 }
 

@@ -11,7 +11,7 @@ namespace qx {
 
 enum TransformStatus : std::int32_t {
   StatusOk = 0,
-  StatusBadSize = -6,       // a length or count below 1 (or too large to form in bytes)
+  StatusBadSize = -6,       // a length or count below 1
   StatusNullPointer = -8,   // a required pointer is null
   StatusNoMemory = -9,      // an aligned allocation failed
   StatusBadOrder = -15,     // transform order outside 0 to 29

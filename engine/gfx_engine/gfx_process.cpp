@@ -335,7 +335,8 @@ bool GfxEngine::MainChain(Block& b) {
       }
     } else {
       AddVectors(b.c, l, r, n);
-      ScaleVector(b.c, 0.707f * spread.stereoGain, n);
+      ScaleVector(b.c, 0.707f, n);
+      ScaleVector(b.c, spread.stereoGain, n);
     }
   }
 

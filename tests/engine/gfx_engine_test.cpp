@@ -57,6 +57,46 @@ TEST(GfxEngine, FullResetSetsTheLayoutToTheChannelCountAndPartialKeepsIt) {
   EXPECT_EQ(fresh.contentLayout(), 2);
 }
 
+TEST(GfxEngine, PartialResetLeavesNoTailInTheStagesItClears) {
+  // Each stage holds audio from the block before; after a partial reset the next block comes
+  // out as from a fresh engine, without one it carries a tail.
+  struct Case {
+    const char* what;
+    std::uint32_t id, request;
+    std::initializer_list<Item> items;
+  };
+  const Case cases[] = {
+      {"echo", ModuleEcho, 1, {}},
+      {"delays", ModuleDelays, 2, {F(0, 3.0f), F(1, 2.0f), F(2, 1.0f), F(3, 4.0f)}},
+      {"low-pass", ModuleLowPass, 1, {F(0, 500.0f)}},
+      {"post equaliser", ModulePostEq, 1, {I(1, 0x7F), F(4, 6.0f)}},
+      {"output limiters", ModuleOutputLimiter, 1, {F(3, -20.0f)}},
+      {"surround high-pass", ModuleSurroundHighPass, 1, {F(0, 300.0f)}},
+      {"back equaliser", ModuleBackEq, 1, {I(1, 0x7F), F(4, 6.0f)}},
+  };
+  for (const Case& k : cases) {
+    auto setUp = [&] {
+      auto e = MakeGfx(8);
+      BlockBuilder b = OnWithCode(8);
+      b.Add(k.id, k.request, k.items);
+      Load(*e, b);
+      return e;
+    };
+    auto fresh = setUp();
+    Channels want = Channels::Noise(256, 21);
+    ProcessBlock(*fresh, want);
+    for (bool reset : {false, true}) {
+      auto e = setUp();
+      Channels first = Channels::Noise(2048, 20);
+      ProcessBlock(*e, first);
+      if (reset) e->Reset(0);
+      Channels next = Channels::Noise(256, 21);
+      ProcessBlock(*e, next);
+      EXPECT_EQ(next.ch == want.ch, reset) << k.what;
+    }
+  }
+}
+
 TEST(GfxEngine, NewRateRedesignsTheEqualisersAtOnceAndNothingElse) {
   auto e = MakeGfx(2, 48000);
   BlockBuilder b;
@@ -287,6 +327,26 @@ TEST(GfxEngine, OneSidedBlocksTakeOnlyTheFillAndReducedPaths) {
   const Channels din = d;
   ProcessBlock(*e, d);
   EXPECT_LT(Rms(d.ch[kL]), 0.5 * Rms(din.ch[kL]));
+}
+
+TEST(GfxEngine, ReducedPathHighPassesFollowTheLfeDerivationSwitches) {
+  for (bool switches : {false, true}) {
+    auto e = MakeGfx(6);
+    BlockBuilder b = OnWithCode(6);
+    b.Add(ModuleLfeDerivation, 2, {I(1, switches ? 1 : 0), I(2, switches ? 1 : 0)});
+    b.Add(ModuleCrossover, 2, {F(0, 150.0f)});  // designed, not enabled
+    Load(*e, b);
+    SymmetricBiquad crossover = e->stages().crossover[0];
+    SymmetricBiquad centre = e->stages().centreHighPass;
+    Channels c = Channels::Noise(400, 30);
+    c.ch[kR].assign(400, 0.0f);  // one-sided
+    const Channels in = c;
+    ProcessBlock(*e, c);
+    for (int i = 0; i < c.n; ++i) {
+      ASSERT_EQ(c.ch[kL][i], switches ? crossover.Step(in.ch[kL][i]) : in.ch[kL][i]) << i;
+      ASSERT_EQ(c.ch[kC][i], switches ? centre.Step(in.ch[kC][i]) : in.ch[kC][i]) << i;
+    }
+  }
 }
 
 TEST(GfxEngine, EnginesOnTwoThreadsGiveTheResultsOfOneThread) {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
+#include <numbers>
+#include <vector>
 
 #include "dsp/dsp_primitives.h"
 #include "dsp/filter_design.h"
@@ -36,6 +39,22 @@ SymmetricBiquad HighPass(float f, float q) {
   SymmetricBiquad h{};
   DesignHighPass(&h, f, q, 48000.0f);
   return h;
+}
+
+// Magnitude of a section's response at `freq` (48000 Hz), from its coefficients.
+double Magnitude(double b0, double b1, double b2, double a1, double a2, double freq) {
+  const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * freq / 48000.0);
+  const std::complex<double> z2 = z1 * z1;
+  return std::abs((b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2));
+}
+double Magnitude(const SymmetricBiquad& f, double freq) {
+  return Magnitude(f.b0, f.b1, f.b0, f.a1, f.a2, freq);
+}
+double MagnitudeDb(const GeneralBiquad& f, double freq) {
+  return 20.0 * std::log10(Magnitude(f.b0, f.b1, f.b2, f.a1, f.a2, freq));
+}
+double MagnitudeDb(const ShelfBiquad& f, double freq) {
+  return 20.0 * std::log10(Magnitude(f.b0, f.b1, f.b2, f.a1, f.a2, freq));
 }
 
 TEST(GfxConfig, SpeakerCodesDecodeIntoPresenceFlags) {
@@ -97,6 +116,24 @@ TEST(GfxRouting, DelayTimesFromOutsideAreSanitised) {
   }
 }
 
+TEST(GfxRouting, SwitchWordsTakeAnyNonZeroBitPatternAsOn) {
+  // 0x80000000 is -0.0f: non-zero as an integer, so on, though it compares equal to 0.0f.
+  for (std::uint32_t word : {0x80000000u, 2u, 0xFFFFFFFFu}) {
+    auto e = MakeGfx(8);
+    BlockBuilder b;
+    b.Add(ModuleRearFill, 2, {I(1, word)});
+    b.Add(ModuleTrims, 2, {I(8, word)});
+    b.Add(ModuleLfeDerivation, 2, {I(6, word)});
+    b.Add(ModuleBass, 2, {I(18, word), I(19, word)});
+    Load(*e, b);
+    EXPECT_EQ(e->words().rearFill.switchB, 1) << word;
+    EXPECT_EQ(e->words().trims.muteCentre, 1) << word;
+    EXPECT_EQ(e->words().lfeDerivation.invert, 1) << word;
+    EXPECT_EQ(e->words().bass.addSwitch, 0) << word;  // the replace word, inverted
+    EXPECT_EQ(e->words().bass.enhancerOn, 1) << word;
+  }
+}
+
 TEST(GfxRouting, BlendRedesignsBassAndTrebleButNotTheBoostAgc) {
   auto e = MakeGfx(2);
   BlockBuilder b;
@@ -114,10 +151,13 @@ TEST(GfxRouting, BlendRedesignsBassAndTrebleButNotTheBoostAgc) {
 TEST(GfxFront, FourBandRecordTakesFlagsThenFlags2Words) {
   auto e = MakeGfx(2);
   BlockBuilder b;
-  b.Add(ModuleFourBandDynamics, 1, {F(7, 90.0f), I(32 + 3, 9)});
+  b.Add(ModuleFourBandDynamics, 1, {F(7, 90.0f), F(31, 77.0f), F(32, -12.0f), I(32 + 3, 9)});
   b.Add(ModuleConfig, 2, {I(1, 1)});
   EXPECT_EQ(Load(*e, b), b.size() + 3);
   EXPECT_EQ(e->fourBandSettings().wide.threshold, 0.5f * DbToGain(90.0f));
+  EXPECT_EQ(e->fourBandSettings().low.releaseMs, 77.0f);  // flags bit 31
+  // flags2 bit 0: -12 dB through the system's dB factor 0.115127794.
+  EXPECT_NEAR(e->fourBandSettings().low.minGain, std::exp(-12.0 * 0.115127794), 1e-6);
   EXPECT_EQ(e->fourBandSettings().bandBits, 9);
   EXPECT_EQ(e->fourBandSettings().compressorBits, 15);
   EXPECT_EQ(e->fourBandSettings().sampleRate, 48000.0f);
@@ -135,6 +175,29 @@ TEST(GfxFront, EqualisersAndPeakingFiltersMeetTheirResponses) {
   EXPECT_EQ(e->stages().mainEq[0].sectionCount, 1);
   EXPECT_NEAR(SineGainDb(*e, 60.0, 1600, 6), 6.0, 0.05);
   EXPECT_NEAR(SineGainDb(*e, 2000.0), 0.0, 0.1);
+
+  // A main equaliser record with all 32 words: band 9's gain is the word of flags bit 31.
+  BlockBuilder all;
+  std::vector<Item> items = {F(0, 0.0f), I(1, 1)};
+  for (int band = 0; band < 10; ++band) {
+    items.push_back(F(2 + 3 * band, 1000.0f + 1000.0f * static_cast<float>(band)));
+    items.push_back(F(3 + 3 * band, 2.0f));
+    items.push_back(F(4 + 3 * band, band == 9 ? -6.0f : 0.0f));
+  }
+  all.Raw({ModuleMainEq | (2u << 16), 0xFFFFFFFFu, 0});
+  for (const Item& it : items) all.Raw({it.word});
+  all.Add(ModuleConfig, 2, {I(5, 1)});
+  ASSERT_EQ(Load(*e, all), all.size() + 3);
+  EXPECT_EQ(e->words().swapCentreLfe, 1);
+  const EqBank& bank = e->stages().mainEq[1];
+  ASSERT_EQ(bank.sectionCount, 10);
+  for (int i = 0; i < 10; ++i) {
+    const float* k = bank.coef[i];
+    const double f = 1000.0 + 1000.0 * i;
+    EXPECT_NEAR(20.0 * std::log10(Magnitude(k[0], k[1], k[2], k[3], k[4], f)),
+                i == 9 ? -6.0 : 0.0, 0.01)
+        << i;
+  }
 
   // Mid peaking of 6 dB through the mid chain (replacing L and R) peaks at 12 dB.
   auto m = MakeGfx(2);
@@ -321,6 +384,17 @@ TEST(GfxChannels, LinkChangesAndLinkedPostRecordsKeepTheChannelBanksBuilt) {
   ASSERT_EQ(c.sectionCount, 1);
   EXPECT_EQ(c.enabled, 0x7F);
   for (int k = 0; k < 5; ++k) EXPECT_EQ(c.coef[0][k], e->stages().postEq[0].coef[0][k]);
+  // While linked a channel record keeps its own words but builds its mask from the post bands.
+  BlockBuilder surround;
+  surround.Add(ModuleSurroundEq, 1, {I(1, 0), F(10, -9.0f)});
+  Load(*e, surround);
+  EXPECT_EQ(e->words().surroundEq.gainDb[2], -9.0f);
+  for (const EqBank& bank : e->stages().surroundEq) {
+    ASSERT_EQ(bank.sectionCount, 1);
+    EXPECT_EQ(bank.enabled, 0x7F);
+    const float* k = bank.coef[0];
+    EXPECT_NEAR(20.0 * std::log10(Magnitude(k[0], k[1], k[2], k[3], k[4], 250.0)), 6.0, 0.01);
+  }
   BlockBuilder unlink;
   unlink.Add(ModuleConfig, 2, {I(2, 0)});
   Load(*e, unlink);
@@ -341,6 +415,167 @@ TEST(GfxChannels, CentreExtractionRemovesTheMidFromStereoContent) {
   EXPECT_NEAR(c.ch[kL][5], 0.125, 1e-7);
   EXPECT_NEAR(c.ch[kR][5], -0.125, 1e-7);
   EXPECT_NEAR(c.ch[kC][5], 0.75 * 0.707, 1e-6);
+}
+
+// A cookbook low- or high-pass has magnitude Q at its corner, so |H(f)| = Q shows that a
+// filter got both words of its record; peaking filters show 2g dB at their centre (the gain
+// word is the design's amplitude), high shelves their gain at Nyquist, low shelves at DC.
+TEST(GfxFilters, EverySetterDesignsItsFiltersFromItsWords) {
+  auto e = MakeGfx(8);
+  BlockBuilder b;
+  b.Add(ModuleMidChain, 2, {F(2, 150.0f), F(3, 2.0f), F(5, 5000.0f), F(6, 1.5f)});
+  b.Add(ModuleLfeDerivation, 2, {F(0, 90.0f)});
+  b.Add(ModulePseudoStereo, 2, {F(0, 1500.0f)});
+  b.Add(ModuleExciter, 2, {F(2, 6000.0f), F(3, 1.9f), F(4, 11000.0f), F(5, 0.6f)});
+  b.Add(ModuleEcho, 2, {F(2, 150.0f), F(3, 1.7f), F(4, 3000.0f), F(5, 0.8f)});
+  b.Add(ModuleWideningHighPass, 2, {F(0, 700.0f), F(1, 1.8f)});
+  b.Add(ModuleCrossover, 2, {F(0, 130.0f), F(1, 1.2f)});
+  b.Add(ModuleLowPass, 2, {F(0, 15000.0f), F(1, 0.9f)});
+  b.Add(ModuleCentreHighPass, 2, {F(0, 60.0f), F(1, 1.3f)});
+  b.Add(ModuleCentreLowPass, 2, {F(0, 12000.0f), F(1, 0.8f)});
+  b.Add(ModuleSurroundHighPass, 2, {F(0, 70.0f), F(1, 1.1f)});
+  b.Add(ModuleSurroundLowPass, 2, {F(0, 11000.0f), F(1, 0.7f)});
+  b.Add(ModuleBackHighPass, 2, {F(0, 80.0f), F(1, 1.4f)});
+  b.Add(ModuleBackLowPass, 2, {F(0, 9000.0f), F(1, 1.6f)});
+  b.Add(ModuleCentreExtraction, 2, {F(3, 250.0f), F(4, 1.7f), F(6, 7000.0f), F(7, 1.05f)});
+  b.Add(ModuleSurroundSynthesis, 2, {F(5, 200.0f), F(6, 1.5f), F(8, 8000.0f), F(9, 1.2f)});
+  b.Add(ModuleBackSynthesis, 2, {F(5, 300.0f), F(6, 2.5f), F(8, 6000.0f), F(9, 0.75f)});
+  b.Add(ModuleWideningPeaking, 2, {F(0, 300.0f), F(1, 2.0f), F(2, 3.0f)});
+  b.Add(ModuleSurroundPeaking, 2, {F(0, 400.0f), F(1, 2.0f), F(2, -3.0f)});
+  b.Add(ModuleBackPeaking, 2, {F(0, 500.0f), F(1, 2.0f), F(2, 2.0f)});
+  b.Add(ModuleMidShelf, 2, {F(0, 2000.0f), F(1, -6.0f)});
+  b.Add(ModuleWideningShelf, 2, {F(0, 2000.0f), F(1, 4.0f)});
+  b.Add(ModuleTrebleShelf, 2, {F(0, 2000.0f), F(1, 8.0f)});  // at the 50 % treble blend
+  b.Add(ModuleBass, 2, {F(21, 100.0f), F(22, 4.0f)});        // at the 50 % bass blend
+  b.Add(ModuleLfeBass, 2, {F(21, 100.0f), F(22, -4.0f)});
+  Load(*e, b);
+  const GfxEngine::Stages& s = e->stages();
+
+  struct PassCase {
+    const char* what;
+    std::vector<const SymmetricBiquad*> filters;
+    double freq, q;
+  };
+  const std::vector<PassCase> passes = {
+      {"mid high-pass", {&s.midHighPass}, 150, 2.0},
+      {"mid low-pass", {&s.midLowPass}, 5000, 1.5},
+      {"LFE low-pass (Q 0.707)", {&s.lfeLowPass}, 90, 0.707},
+      {"pseudo-stereo high-passes (Q 1)", {&s.pseudoHighPass[0], &s.pseudoHighPass[1]}, 1500, 1},
+      {"exciter high-passes", {&s.exciter[0].highPass, &s.exciter[1].highPass}, 6000, 1.9},
+      {"exciter low-passes", {&s.exciter[0].lowPass, &s.exciter[1].lowPass}, 11000, 0.6},
+      {"echo high-passes", {&s.echo[0].highPass, &s.echo[1].highPass}, 150, 1.7},
+      {"echo low-passes", {&s.echo[0].lowPass, &s.echo[1].lowPass}, 3000, 0.8},
+      {"widening high-passes", {&s.wideningHighPass[0], &s.wideningHighPass[1]}, 700, 1.8},
+      {"crossover and its twins",
+       {&s.crossover[0], &s.crossover[1], &s.fillFrontHighPass[0], &s.fillFrontHighPass[1]},
+       130, 1.2},
+      {"low-pass and its twins",
+       {&s.lowPass[0], &s.lowPass[1], &s.fillFrontLowPass[0], &s.fillFrontLowPass[1]}, 15000,
+       0.9},
+      {"centre high-pass and twin", {&s.centreHighPass, &s.fillCentreHighPass}, 60, 1.3},
+      {"centre low-pass and twin", {&s.centreLowPass, &s.fillCentreLowPass}, 12000, 0.8},
+      {"surround high-passes and twins",
+       {&s.surroundHighPass[0], &s.surroundHighPass[1], &s.fillSurroundHighPass[0],
+        &s.fillSurroundHighPass[1]},
+       70, 1.1},
+      {"surround low-passes and twins",
+       {&s.surroundLowPass[0], &s.surroundLowPass[1], &s.fillSurroundLowPass[0],
+        &s.fillSurroundLowPass[1]},
+       11000, 0.7},
+      {"back high-passes and twins",
+       {&s.backHighPass[0], &s.backHighPass[1], &s.fillBackHighPass[0], &s.fillBackHighPass[1]},
+       80, 1.4},
+      {"back low-passes and twins",
+       {&s.backLowPass[0], &s.backLowPass[1], &s.fillBackLowPass[0], &s.fillBackLowPass[1]},
+       9000, 1.6},
+      {"extraction injector high-pass", {&s.centreExtraction.highPass}, 250, 1.7},
+      {"extraction injector low-pass", {&s.centreExtraction.lowPass}, 7000, 1.05},
+      {"surround synthesis high-pass", {&s.surroundSynthesis.highPass}, 200, 1.5},
+      {"surround synthesis low-pass", {&s.surroundSynthesis.lowPass}, 8000, 1.2},
+      {"back synthesis high-pass", {&s.backSynthesis.highPass}, 300, 2.5},
+      {"back synthesis low-pass", {&s.backSynthesis.lowPass}, 6000, 0.75},
+  };
+  for (const PassCase& k : passes) {
+    for (const SymmetricBiquad* f : k.filters) {
+      EXPECT_NEAR(Magnitude(*f, k.freq), k.q, 1e-3) << k.what;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(MagnitudeDb(s.wideningPeaking[i], 300), 6.0, 0.01);
+    EXPECT_NEAR(MagnitudeDb(s.surroundPeaking[i], 400), -6.0, 0.01);
+    EXPECT_NEAR(MagnitudeDb(s.backPeaking[i], 500), 4.0, 0.01);
+    EXPECT_NEAR(MagnitudeDb(s.wideningShelf[i], 24000), 4.0, 0.01);
+    EXPECT_NEAR(MagnitudeDb(s.trebleShelf[i], 24000), 4.0, 0.01);
+    EXPECT_NEAR(MagnitudeDb(s.bassShelf[i], 0), 2.0, 0.01);
+  }
+  EXPECT_NEAR(MagnitudeDb(s.midShelf, 24000), -6.0, 0.01);
+  EXPECT_NEAR(MagnitudeDb(s.lfeShelf, 0), -2.0, 0.01);
+
+  // Linked, the channel filters take the crossover and low-pass words, also when those change;
+  // unlinked they go back to their own.
+  const std::vector<const SymmetricBiquad*> highs = {
+      &s.centreHighPass,          &s.fillCentreHighPass, &s.surroundHighPass[0],
+      &s.fillSurroundHighPass[1], &s.backHighPass[1],    &s.fillBackHighPass[0]};
+  const std::vector<const SymmetricBiquad*> lows = {
+      &s.centreLowPass,          &s.fillCentreLowPass, &s.surroundLowPass[1],
+      &s.fillSurroundLowPass[0], &s.backLowPass[0],    &s.fillBackLowPass[1]};
+  BlockBuilder link;
+  link.Add(ModuleConfig, 2, {I(2, 1)});
+  link.Add(ModuleLowPass, 2, {F(0, 14000.0f)});
+  Load(*e, link);
+  for (const SymmetricBiquad* f : highs) EXPECT_NEAR(Magnitude(*f, 130), 1.2, 1e-3);
+  for (const SymmetricBiquad* f : lows) EXPECT_NEAR(Magnitude(*f, 14000), 0.9, 1e-3);
+  BlockBuilder unlink;
+  unlink.Add(ModuleConfig, 2, {I(2, 0)});
+  Load(*e, unlink);
+  EXPECT_NEAR(Magnitude(s.centreLowPass, 12000), 0.8, 1e-3);
+  EXPECT_NEAR(Magnitude(s.fillSurroundHighPass[1], 70), 1.1, 1e-3);
+  EXPECT_NEAR(Magnitude(s.backLowPass[0], 9000), 1.6, 1e-3);
+}
+
+// The words that the tables leave without a default start from the chosen values: a 0 dB mid
+// shelf, the gain rider's constructor settings for the mid and widening limiters, the mid
+// equaliser's three flat bands for the widening equaliser and the LFE sub-bass words for the
+// L/R sub-bass. A record that sends only some of the words designs from these.
+TEST(GfxDefaults, WordsWithoutATableDefaultStartFromDefinedValues) {
+  auto e = MakeGfx(2);
+  BlockBuilder b;
+  b.Add(ModuleMidShelf, 1, {F(0, 3000.0f)});
+  b.Add(ModuleMidLimiter, 1, {F(4, 90.0f)});
+  b.Add(ModuleWideningLimiter, 1, {F(4, 90.0f)});
+  b.Add(ModuleBass, 1, {I(23, 1)});
+  Load(*e, b);
+  const GfxEngine::Stages& s = e->stages();
+  for (double f : {0.0, 3000.0, 24000.0}) EXPECT_NEAR(MagnitudeDb(s.midShelf, f), 0.0, 1e-4) << f;
+
+  const GainRider fresh;  // attack 20 ms, release 55 ms, maximum 1, minimum 0.1
+  for (const GainRider* r : {&s.midLimiter, &s.wideningLimiter[0], &s.wideningLimiter[1]}) {
+    EXPECT_EQ(r->attackCoef, fresh.attackCoef);
+    EXPECT_EQ(r->releaseCoef, fresh.releaseCoef);
+    EXPECT_EQ(r->maxGain, 1.0f);
+    EXPECT_EQ(r->minGain, 0.1f);
+  }
+
+  // Stream initialisation builds the widening banks from three 0 dB bands: each section
+  // passes the signal unchanged and the banks stay off.
+  for (const EqBank& bank : s.wideningEq) {
+    EXPECT_EQ(bank.sectionCount, 3);
+    EXPECT_EQ(bank.enabled, 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(bank.coef[i][0], 1.0f);
+      EXPECT_EQ(bank.coef[i][1], bank.coef[i][3]);
+      EXPECT_EQ(bank.coef[i][2], bank.coef[i][4]);
+    }
+  }
+
+  // L/R sub-bass: 70 Hz, Q 1, corner 90, gain 2.0 times the 50 % bass blend.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(s.subBass[i].lpfFreq, 70.0f);
+    EXPECT_EQ(s.subBass[i].lpfQ, 1.0f);
+    EXPECT_EQ(s.subBass[i].corner, 90.0f);
+    EXPECT_EQ(s.subBass[i].gain, 1.0f);
+    EXPECT_EQ(s.subBass[i].sampleRate, 48000.0f);
+  }
 }
 
 TEST(GfxDynamics, AgcWordsConvertAndTheLimiterRecordKeepsUnsentWords) {

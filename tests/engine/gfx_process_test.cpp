@@ -86,6 +86,12 @@ TEST(GfxLayout, ALayoutChangeReselectsTheSynthesisInjectionGains) {
   ASSERT_EQ(e->contentLayout(), 6);
   EXPECT_EQ(e->stages().surroundSynthesis.gain, -DbToGain(-12.0f));
   EXPECT_EQ(e->stages().backSynthesis.gain, -DbToGain(-6.0f));
+  // Calls without frames carry no content to judge by: the layout and the gains stay.
+  for (int frames : {0, -5}) {
+    e->Process(c.p(0), c.p(1), c.p(2), c.p(3), c.p(4), c.p(5), c.p(6), c.p(7), frames);
+    ASSERT_EQ(e->contentLayout(), 6);
+    EXPECT_EQ(e->stages().backSynthesis.gain, -DbToGain(-6.0f));
+  }
   Channels d = Channels::Noise(64, 7);
   ProcessBlock(*e, d);
   ASSERT_EQ(e->contentLayout(), 8);
@@ -124,6 +130,21 @@ TEST(GfxMono, DeclaresMonoAfterTheShortHoldAndWaitsTheLongHoldAfterAPeriodEnds) 
     if (e->DetectMono(0.1f, 0.1f) == 1) first = frames;
   }
   EXPECT_EQ(first, 48001);
+}
+
+TEST(GfxMono, AFreshEngineIsArmedAndLetsAStereoSignalGo) {
+  // Before any stream or reset: counter 0 and the long hold already passed, so mono content
+  // is declared after the short hold (5 ms at 48000 Hz).
+  GfxEngine fresh;
+  for (int i = 1; i <= 300; ++i) ASSERT_EQ(fresh.DetectMono(0.1f, 0.1f), i >= 240 ? 1 : 0) << i;
+  // A stereo signal from the start: the side envelope rises from its floor, so the detector
+  // may report mono only briefly and then lets go for good.
+  GfxEngine stereo;
+  int last = 0;
+  for (int i = 1; i <= 20000; ++i) {
+    if (stereo.DetectMono(0.1f, 0.05f) == 1) last = i;
+  }
+  EXPECT_LT(last, 2000);
 }
 
 TEST(GfxMono, PseudoStereoRampRisesWhileMonoAndDecaysAfter) {
@@ -186,6 +207,24 @@ TEST(GfxChain, MidChainReplaceEndsTheBlockBeforeTheOutputStage) {
   }
 }
 
+TEST(GfxChain, CentreOfStereoContentIsTheSumTimes0_707ThenTimesItsGain) {
+  auto e = MakeGfx(6);
+  BlockBuilder b = OnWithCode(6, 1);  // mode 1: no pseudo-stereo on the front pair
+  b.Add(ModuleCentreSpread, 2, {F(1, -5.0f)});
+  Load(*e, b);
+  Channels c = Channels::Noise(1000, 12);
+  c.ch[kC].assign(1000, 0.0f);
+  c.ch[kLfe].assign(1000, 0.0f);
+  const Channels in = c;
+  ProcessBlock(*e, c);
+  ASSERT_EQ(e->contentLayout(), 2);
+  const float g = DbToGain(-5.0f);
+  for (int i = 0; i < c.n; ++i) {
+    const float sum = in.ch[kL][i] + in.ch[kR][i];
+    ASSERT_EQ(c.ch[kC][i], (sum * 0.707f) * g) << i;  // two roundings, in this order
+  }
+}
+
 TEST(GfxChain, ModeThreeAlwaysRunsTheBassShelves) {
   for (std::uint32_t mode : {0u, 3u}) {
     auto e = MakeGfx(2);
@@ -221,6 +260,48 @@ TEST(GfxChain, LfeDerivationFromTheCentreAloneLowPassesTheScaledCentre) {
     for (int i = 0; i < c.n; ++i) {
       ASSERT_EQ(c.ch[kLfe][i], ref.Step(in.ch[kC][i] * DbToGain(-6.0f)) + 0.0f) << i;
     }
+  }
+}
+
+TEST(GfxFill, RearFillOfAnEngineThatIsOffFeedsTheRearByLayout) {
+  // Constant channels 1, 2, 4, 8, 16, 32, 64, 128 (some silenced to select the layout);
+  // centre-to-rear -6 dB, front-to-rear -3 dB; levels 1, so the fill is all that changes.
+  const float cr = DbToGain(-6.0f), fr = DbToGain(-3.0f);
+  const float crk = cr * 0.707f, frk = fr * 0.707f;
+  struct Case {
+    const char* what;
+    int k;
+    std::uint32_t code;
+    bool silentCentre, silentBack;
+    int layout;
+    float out[8];
+  };
+  const Case cases[] = {
+      {"back pair, layout 8", 8, 8, false, false, 8,
+       {1, 2, 4, 8, 16, 32, ((64.0f * fr + 1.0f) + 4.0f * crk) + 16.0f * frk,
+        ((128.0f * fr + 2.0f) + 4.0f * crk) + 32.0f * frk}},
+      {"back pair, layout 6", 8, 8, false, true, 6,
+       {1, 2, 4, 8, 16, 32, (1.0f + 4.0f * crk) + 16.0f * frk, (2.0f + 4.0f * crk) + 32.0f * frk}},
+      {"back pair, layout 2", 8, 8, true, false, 2, {1, 2, 0, 0, 16, 32, 1, 2}},
+      {"surround pair, layout 8", 8, 6, false, false, 8,
+       {1, 2, 4, 8, ((16.0f * frk + 64.0f * frk) + 1.0f) + 4.0f * crk,
+        ((32.0f * frk + 128.0f * frk) + 2.0f) + 4.0f * crk, 0, 0}},
+      {"surround pair, layout 6", 6, 6, false, false, 6,
+       {1, 2, 4, 8, (16.0f * fr + 1.0f) + 4.0f * crk, (32.0f * fr + 2.0f) + 4.0f * crk, 0, 0}},
+      {"surround pair, layout 2", 6, 6, true, false, 2, {1, 2, 0, 0, 1, 2, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    auto e = MakeGfx(k.k);
+    BlockBuilder b;
+    b.Add(ModuleConfig, 2, {I(0, k.code)});
+    b.Add(ModuleRearFill, 1, {F(2, -6.0f), F(3, -3.0f)});
+    Load(*e, b);
+    Channels c = Channels::Constant(20, {1, 2, 4, 8, 16, 32, 64, 128});
+    if (k.silentCentre) c.ch[kC].assign(20, 0.0f), c.ch[kLfe].assign(20, 0.0f);
+    if (k.silentBack) c.ch[kBl].assign(20, 0.0f);
+    ProcessBlock(*e, c);
+    ASSERT_EQ(e->contentLayout(), k.layout) << k.what;
+    for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(c.ch[ch][7], k.out[ch]) << k.what << " channel " << ch;
   }
 }
 

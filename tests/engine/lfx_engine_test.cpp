@@ -65,12 +65,12 @@ struct FoldCase {
   const char* what;
   int in, out, code;
   bool keepRear;
-  float expected[8];  // before the output gain
+  float expected[8];  // before the output gain, in single precision in the fold-down's order
 };
 
 class LfxFoldDown : public ::testing::TestWithParam<FoldCase> {};
 
-TEST_P(LfxFoldDown, FoldsByChannelCountsAndLayout) {
+TEST_P(LfxFoldDown, FoldsByChannelCountsAndLayoutExactly) {
   const FoldCase& k = GetParam();
   LfxEngine e(k.in, k.out, 0, 0, 48000);
   BlockBuilder b;
@@ -80,24 +80,34 @@ TEST_P(LfxFoldDown, FoldsByChannelCountsAndLayout) {
   Channels c = Channels::Constant(37, {1, 2, 4, 8, 16, 32, 64, 128});
   test::ProcessBlock(e, c, 0.75f);
   for (int ch = 0; ch < 8; ++ch) {
-    const double want = static_cast<double>(k.expected[ch]) * kOffGain;
-    EXPECT_NEAR(c.ch[ch][36], want, 1e-5 * (1.0 + std::fabs(want))) << k.what << " channel " << ch;
+    for (int i = 0; i < c.n; ++i) {
+      ASSERT_EQ(c.ch[ch][i], k.expected[ch] * kOffGain) << k.what << " channel " << ch;
+    }
   }
 }
+
+// Inputs 1, 2, 4, 8, 16, 32, 64, 128; default gains and blends give factors of exactly 1.
+// L += 0.707 C, then 0.5 LFE, then the rear, one rounding per operation.
+constexpr float kL6 = 1.0f + 0.707f * 4.0f + 0.5f * 8.0f;
+constexpr float kR6 = 2.0f + 0.707f * 4.0f + 0.5f * 8.0f;
+constexpr float kLeftRear = 0.707f * (16.0f + 64.0f);
+constexpr float kRightRear = 0.707f * (32.0f + 128.0f);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LfxFoldDown,
     ::testing::Values(
-        FoldCase{"6to2", 6, 2, 2, false, {23.828f, 40.828f, 4, 8, 0, 0, 64, 128}},
-        FoldCase{"8to6Surround", 8, 6, 6, false, {1, 2, 4, 8, 56.56f, 113.12f, 64, 128}},
+        FoldCase{"6to2", 6, 2, 2, false, {kL6 + 16.0f, kR6 + 32.0f, 4, 8, 0, 0, 64, 128}},
+        FoldCase{"8to6Surround", 8, 6, 6, false, {1, 2, 4, 8, kLeftRear, kRightRear, 64, 128}},
         FoldCase{"8to8Back", 8, 8, 8, false, {1, 2, 4, 8, 16, 32, 64, 128}},
-        FoldCase{"8to8BackKeepRear", 8, 8, 8, true, {1, 2, 4, 8, 56.56f, 113.12f, 64, 128}},
-        FoldCase{"8to2", 8, 2, 2, false, {64.388f, 121.948f, 4, 8, 16, 32, 64, 128}},
+        FoldCase{"8to8BackKeepRear", 8, 8, 8, true,
+                 {1, 2, 4, 8, kLeftRear, kRightRear, 64, 128}},
+        FoldCase{"8to2", 8, 2, 2, false,
+                 {kL6 + kLeftRear, kR6 + kRightRear, 4, 8, 16, 32, 64, 128}},
         FoldCase{"4to4Surround", 4, 4, 4, false, {1, 2, 4, 8, 16, 32, 64, 128}},
         FoldCase{"4to4KeepRear", 4, 4, 4, true, {17, 34, 4, 8, 16, 32, 64, 128}},
         FoldCase{"4to2", 4, 2, 2, false, {17, 34, 4, 8, 16, 32, 64, 128}},
         FoldCase{"6to6NoLfe", 6, 6, 10, false, {5, 6, 4, 8, 16, 32, 64, 128}},
-        FoldCase{"6to4NoSurround", 6, 4, 5, false, {23.828f, 40.828f, 4, 8, 0, 0, 64, 128}},
+        FoldCase{"6to4NoSurround", 6, 4, 5, false, {kL6 + 16.0f, kR6 + 32.0f, 4, 8, 0, 0, 64, 128}},
         FoldCase{"2to2", 2, 2, 2, false, {1, 2, 4, 8, 16, 32, 64, 128}}),
     [](const ::testing::TestParamInfo<FoldCase>& p) { return std::string(p.param.what); });
 
@@ -108,11 +118,11 @@ TEST(LfxEngine, FoldDownGainsAreBlendedTowardsUnity) {
   b.Add(ModuleBlend, 2, {F(0, 100.0f), F(2, 50.0f)});
   Load(e, b);
   Channels c = Channels::Constant(16, {1, 2, 4, 8, 16, 32, 64, 128});
-  test::ProcessBlock(e, c, 1.0f);
-  const double centre = 4.0 * DbToGain(-6.0f);
-  const double surround = 16.0 * ((DbToGain(6.0f) - 1.0) * 0.5 + 1.0);
-  EXPECT_NEAR(c.ch[test::kC][5], centre, 1e-5);
-  EXPECT_NEAR(c.ch[test::kL][5], 1.0 + 0.707 * centre + 4.0 + surround, 1e-4);
+  test::ProcessBlock(e, c, 1.0f);  // engine off at level 1: output gain exactly 1
+  const float centre = 4.0f * ((DbToGain(-6.0f) - 1.0f) * (100.0f * 0.01f) + 1.0f);
+  const float surround = 16.0f * ((DbToGain(6.0f) - 1.0f) * (50.0f * 0.01f) + 1.0f);
+  EXPECT_EQ(c.ch[test::kC][5], centre);
+  EXPECT_EQ(c.ch[test::kL][5], ((1.0f + 0.707f * centre) + 0.5f * 8.0f) + surround);
   EXPECT_EQ(c.ch[test::kSl][5], 0.0f);
 }
 

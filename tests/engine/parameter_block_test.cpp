@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <memory>
+#include <vector>
 
 #include "engine/block_builder.h"
 #include "engine/gfx_engine/gfx_engine.h"
@@ -128,6 +129,16 @@ TYPED_TEST(ParserTest, ARecordThatRunsPastTheBlockEndsTheParseUnapplied) {
   p.Add(ModuleConfig, 2, {I(1, 0)});
   EXPECT_EQ(this->Load(p), 1u + 3);
   EXPECT_EQ(this->e->on(), 1);
+
+  // A fixed-length path record that ends the block has no length word to read (the sanitiser
+  // run catches a read past the words).
+  BlockBuilder last;
+  last.Add(ModuleConfig, 2, {I(1, 0)});
+  last.Raw({ModuleFir, 0, 0});
+  const std::vector<std::uint32_t> exact = last.words();
+  EXPECT_EQ(this->e->LoadDSPParams(static_cast<std::uint32_t>(exact.size()), exact.data()),
+            exact.size() + 3);
+  EXPECT_EQ(this->e->on(), 0);
 }
 
 TEST(LfxParser, RearFillRequestsCountOnlyInModeZero) {

@@ -205,6 +205,15 @@ TEST_F(LevelMeteringTest, SweepRemovesDeadEntriesKeepsLiveAndUnreadableOnesAndNe
   const int otherFd = ::shm_open(other.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(otherFd, 0);
   Announce("{00000000-0000-4000-8000-00000000000E}", WidenAscii(other.substr(1)));
+  // A block that exists but cannot be probed (here it is too small) does not show that its
+  // owner is gone: only "no such object" does.
+  Guid oddGuid{};
+  ASSERT_TRUE(CreateGuid(&oddGuid));
+  const std::string odd = Narrow(GuidToString(oddGuid));
+  auto oddBlock = SharedMemory::Create(kMeteringObjectPrefix + WidenAscii(odd), 16,
+                                       SharedMemoryAccess::kOwner, nullptr);
+  ASSERT_TRUE(oddBlock);
+  Announce(odd);
 
   Meter next(kGfxSubKey);
   const std::string nextGuid = Narrow(next.MeteringObjectName()).substr(15);
@@ -214,7 +223,7 @@ TEST_F(LevelMeteringTest, SweepRemovesDeadEntriesKeepsLiveAndUnreadableOnesAndNe
   ::close(otherFd);
   std::vector<std::string> expected = {
       "{00000000-0000-4000-8000-00000000000B}", "{00000000-0000-4000-8000-00000000000D}",
-      "{00000000-0000-4000-8000-00000000000E}", liveGuid, nextGuid};
+      "{00000000-0000-4000-8000-00000000000E}", liveGuid, nextGuid, odd};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(GfxEntries(), expected);
 }
@@ -296,8 +305,10 @@ TEST_F(LevelMeteringTest, SecondProcessReadsTheBlockAndAKilledOwnersEntryIsSwept
   SetUpKey(1);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
+  const pid_t parent = ::getpid();
   const pid_t owner = ::fork();
   if (owner == 0) {
+    test::DieWithParent(parent);
     Meter meter(kGfxSubKey);
     std::vector<float> l = {0.5f, 0.25f};
     const float* slots[kChannelSlotCount] = {l.data(), l.data(), l.data(), l.data(),

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +103,60 @@ TEST_F(LibraryTest, ObjectInterfaceRunsBothRoads) {
   proc->Destroy();
 }
 
+// Entry slot of an interface object as a host that knows only the binary layout sees it: the
+// object starts with a pointer to its table of functions, each taking the object first.
+template <typename Fn>
+Fn Slot(void* object, int slot) {
+  void* const* table = *static_cast<void* const* const*>(object);
+  return reinterpret_cast<Fn>(table[slot]);
+}
+
+TEST_F(LibraryTest, InterfaceOperationsSitInTheirFixedSlots) {
+  using Fn0 = void (*)(void*);
+  using InitFn = void* (*)(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                           std::int32_t);
+  using MarkFn = std::uint32_t (*)(void*);
+  using DestroyLfxFn = void (*)(void*, void*);
+  using LevelFn = void (*)(void*, float);
+  using MeterFn = void (*)(void*, MeterBlock*);
+  using SetParamsFn = std::int32_t (*)(void*, std::uint32_t, const std::uint32_t*);
+  using ProcessFn = void (*)(void*, const float*, float*, std::uint32_t, bool);
+
+  void* proc = Get<CreateTZProcFn>("CreateTZProc")();
+  ASSERT_NE(proc, nullptr);
+  void* gfx = Slot<InitFn>(proc, 1)(proc, 2, 2, 0x3, 0x3, 48000);
+  ASSERT_NE(gfx, nullptr);
+  // One record that changes nothing: the parser's result is the index after it plus 3.
+  const std::uint32_t block[] = {0x0A, 0x00020000, 0, 0};
+  EXPECT_EQ(Slot<SetParamsFn>(gfx, 0)(gfx, sizeof block, block), 7);
+  const float in[4] = {0.5f, -0.25f, 0.125f, 1.0f};
+  float out[4] = {};
+  Slot<ProcessFn>(gfx, 1)(gfx, in, out, 2, true);  // bypassed: the samples come through
+  EXPECT_EQ(std::memcmp(out, in, sizeof in), 0);
+
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto ms = static_cast<std::uint32_t>(static_cast<std::int64_t>(now.tv_sec) * 1000 +
+                                             now.tv_nsec / 1000000);
+  EXPECT_LT(Slot<MarkFn>(proc, 2)(proc) - ms, 1000u);  // the millisecond time it stored
+
+  void* lfx = Slot<InitFn>(proc, 3)(proc, 2, 2, 0x3, 0x3, 48000);
+  ASSERT_NE(lfx, nullptr);
+  EXPECT_EQ(Slot<SetParamsFn>(lfx, 0)(lfx, sizeof block, block), 7);
+  Slot<ProcessFn>(lfx, 1)(lfx, in, out, 2, false);  // engine off at level 0.75: -4.5 dB
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], in[i] * 0.5956621f);
+  Slot<LevelFn>(proc, 5)(proc, 1.0f);
+  Slot<ProcessFn>(lfx, 1)(lfx, in, out, 2, false);  // level 1: unity
+  EXPECT_EQ(std::memcmp(out, in, sizeof in), 0);
+  Slot<DestroyLfxFn>(proc, 4)(proc, lfx);
+
+  MeterBlock meter;
+  std::memset(&meter, 0x55, sizeof meter);
+  Slot<MeterFn>(proc, 6)(proc, &meter);  // engine off: all zero
+  for (float w : meter.words) EXPECT_EQ(w, 0.0f);
+  Slot<Fn0>(proc, 0)(proc);
+}
+
 TEST_F(LibraryTest, FlatInterfaceRunsInPlace) {
   auto init = Get<TziInitStreamFn>("tziInitStream");
   auto load = Get<TziLoadDSPParamsFn>("tziLoadDSPParams");
@@ -172,8 +228,10 @@ TEST_F(LibraryTest, MeteringReachesAMonitorInAnotherProcessAndStaleEntriesAreSwe
   int toChild[2];
   ASSERT_EQ(::pipe(toParent), 0);
   ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t parent = ::getpid();
   const pid_t owner = ::fork();
   if (owner == 0) {
+    qx::test::DieWithParent(parent);
     ITZProc* proc = create();
     ITZGFXProc* gfx = proc->InitGFXStream(2, 2, 0x3, 0x3, 48000);
     ITZLFXProc* lfx = proc->CreateLFXProc(2, 2, 0x3, 0x3, 48000);

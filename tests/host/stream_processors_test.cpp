@@ -176,6 +176,20 @@ TEST_F(WatchdogTest, FirstCallAndZeroOrNegativeRatesNeverReset) {
   }
 }
 
+TEST_F(WatchdogTest, StreamStartThresholdOfALongCallDoesNotWrap) {
+  // Ten times 429497 frames, in milliseconds, passes 2^32 before the division by the rate:
+  // in 32 bits the threshold would wrap to 0 ms and a 49 ms gap would reset.
+  constexpr std::uint32_t kLong = 429497;
+  clock_.milliseconds = 1000;
+  std::vector<float> in(std::size_t{kLong} * 8, 0.0f);
+  for (std::size_t f = 0; f < kLong; ++f) in[f * 8] = in[f * 8 + 1] = 1.0f;
+  std::vector<float> out(in.size());
+  gfx_->Process(in.data(), out.data(), kLong, false);
+  clock_.milliseconds = 1001;
+  Proc().MarkStreamStart();
+  EXPECT_EQ(Call(1050, false), 1.0f);  // the delay line still holds the long call's tail
+}
+
 TEST_F(StreamProcessorTest, LfxProcessorsAreCountedOnceActiveAndTheLastOneResetsTheMainEngine) {
   Init(8, 8, 8);
   std::vector<float> in(48 * 8, 0.0f);

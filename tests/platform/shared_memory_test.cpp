@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/guid.h"
+#include "support/fake_platform.h"
 
 namespace qx {
 namespace {
@@ -134,8 +135,10 @@ TEST(SharedMemoryTest, ObjectStaysWhileAReaderHoldsItAfterItsOwnerDied) {
   int toChild[2];
   ASSERT_EQ(::pipe(toParent), 0);
   ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t parent = ::getpid();
   const pid_t owner = ::fork();
   if (owner == 0) {
+    test::DieWithParent(parent);
     auto block = SharedMemory::Create(name, 144, SharedMemoryAccess::kOwner, nullptr);
     static_cast<unsigned char*>(block->Map())[5] = 42;
     char c = 1;

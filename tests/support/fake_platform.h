@@ -1,8 +1,10 @@
 // Fakes for the platform stand-ins: a clock that tests move by hand and a registry root in a
-// temporary folder.
+// temporary folder; and a guard for forked test children.
 #pragma once
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -73,5 +75,13 @@ class TempRegistryRoot {
   std::string old_;
   bool hadOld_ = false;
 };
+
+// Called first in a forked child: the child is killed when the test process ends, so that a
+// failed assertion in the parent cannot leave it waiting forever (holding the test's output
+// open, which keeps the test runner waiting too).
+inline void DieWithParent(pid_t parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) _exit(1);
+}
 
 }  // namespace qx::test

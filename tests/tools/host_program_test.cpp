@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "host/metering/metering_block.h"
+#include "platform/guid.h"
 #include "platform/registry.h"
 #include "platform/shared_memory.h"
+#include "platform/wide_string.h"
 #include "support/fake_platform.h"
 #include "tools/wav_file.h"
 
@@ -71,6 +73,9 @@ class HostProgramTest : public ::testing::Test {
     ASSERT_TRUE(WriteWav(Path(name), a, &error)) << error;
   }
 
+  // The programs inherit it through the environment: no run reads or writes the machine's
+  // own store.
+  test::TempRegistryRoot root_;
   fs::path dir_;
   std::string err_;
 };
@@ -141,7 +146,6 @@ TEST_F(HostProgramTest, ErrorsEndWithOneLineAndLeaveAnExistingOutputAlone) {
 }
 
 TEST_F(HostProgramTest, MonitorSwitchesMeteringOnAndReadsAnnouncedBlocks) {
-  test::TempRegistryRoot root;  // inherited by the child processes through the environment
   ASSERT_EQ(Run("enable", QX_MONITOR_PROGRAM), 0) << err_;
   RegistryKey hive;
   RegistryKey key;
@@ -151,8 +155,11 @@ TEST_F(HostProgramTest, MonitorSwitchesMeteringOnAndReadsAnnouncedBlocks) {
   ASSERT_EQ(key.GetDword(kEnableMeteringValue, &enable), RegStatus::kOk);
   EXPECT_EQ(enable, 1u);
 
-  // A processor's announcement with a block holding one publication.
-  const std::u16string guid = u"{0123ABCD-0000-4000-8000-0000000000AA}";
+  // A processor's announcement with a block holding one publication. Block names are
+  // machine-wide: a fresh GUID keeps runs of this test in other processes apart.
+  Guid fresh{};
+  ASSERT_TRUE(CreateGuid(&fresh));
+  const std::u16string guid = GuidToString(fresh);
   const std::u16string name = kMeteringObjectPrefix + guid;
   auto block =
       SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
@@ -167,8 +174,9 @@ TEST_F(HostProgramTest, MonitorSwitchesMeteringOnAndReadsAnnouncedBlocks) {
   ASSERT_EQ(instance.SetString(kMeteringObjectNameValue, name), RegStatus::kOk);
 
   ASSERT_EQ(Run("list", QX_MONITOR_PROGRAM), 0) << err_;
-  EXPECT_NE(Stdout().find("GFX {0123ABCD-0000-4000-8000-0000000000AA}"), std::string::npos)
-      << Stdout();
+  std::string guidText;
+  ASSERT_TRUE(Utf16ToUtf8(guid, &guidText));
+  EXPECT_NE(Stdout().find("GFX " + guidText), std::string::npos) << Stdout();
   ASSERT_EQ(Run("watch --seconds 0.2 --interval 20", QX_MONITOR_PROGRAM), 0) << err_;
   EXPECT_NE(Stdout().find("-6.0"), std::string::npos) << Stdout();  // 0.5 is -6.0 dBFS
   EXPECT_NE(Stdout().find("load 0.2500"), std::string::npos) << Stdout();

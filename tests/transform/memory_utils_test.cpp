@@ -22,14 +22,6 @@ TEST(MemoryEntries, CheckNullBeforeSize) {
   EXPECT_EQ(ZeroFloats(reinterpret_cast<float*>(buf), 0), StatusBadSize);
 }
 
-// A count whose byte size would wrap in 32 bits is refused, not cleared short or long.
-TEST(MemoryEntries, ZeroFloatsRefusesCountsBeyondA32BitByteCount) {
-  float f = 1.0f;
-  EXPECT_EQ(ZeroFloats(&f, 1 << 29), StatusBadSize);
-  EXPECT_EQ(ZeroFloats(&f, (1 << 30) + 1), StatusBadSize);
-  EXPECT_EQ(f, 1.0f);
-}
-
 TEST(CopyBlock, EveryLengthAndOffsetCopiesExactlyItsBytes) {
   std::vector<std::uint8_t> src(400);
   for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 7 + 1);

@@ -171,6 +171,57 @@ TEST(SplitPassesAlignment, OffsetDataGivesTheAlignedResultBitForBit) {
   }
 }
 
+// The forward pass that stores at PackedSpectrum places gives, bit for bit, the post-pass
+// followed by the move down by one float, and writes nothing at floats 0 and n - 1 nor outside
+// the array: one- and two-level forms (up to order 20), aligned and off alignment.
+TEST(SplitPassesToPacked, EqualsThePostPassFollowedByTheLayoutMove) {
+  for (int order = 5; order <= 20; ++order) {
+    const std::size_t n = std::size_t{1} << order;
+    const int h = static_cast<int>(n / 2);
+    const SplitTables tables(order);
+    const std::vector<double> x = RandomSignal(n, 40u + static_cast<unsigned>(order));
+    for (std::size_t offset : {0, 1, 2, 3}) {
+      GuardedBuffer want(n, offset), got(n, offset);
+      for (std::size_t i = 0; i < n; ++i) want[i] = got[i] = static_cast<float>(x[i]);
+      RealForwardPostPass(want.data(), h, 1, tables.forward);
+      std::memmove(want.data() + 1, want.data() + 2, 4 * (n - 2));
+      want[n - 1] = static_cast<float>(x[n - 1]);  // not written by the fused pass
+      RealForwardPostPassToPacked(got.data(), h, tables.forward);
+      EXPECT_EQ(got[0], static_cast<float>(x[0])) << order;
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), 4 * n), 0) << order << " +" << offset;
+      EXPECT_TRUE(got.GuardsIntact()) << order << " +" << offset;
+    }
+  }
+}
+
+// The inverse pass that reads PackedSpectrum places gives, bit for bit, the move up by one
+// float followed by the pre-pass, in place and out of place (the source then unchanged), and
+// writes nothing at floats 0 and 1 nor outside the array.
+TEST(SplitPassesFromPacked, EqualsTheLayoutMoveFollowedByThePrePass) {
+  for (int order = 5; order <= 20; ++order) {
+    const std::size_t n = std::size_t{1} << order;
+    const int h = static_cast<int>(n / 2);
+    const SplitTables tables(order);
+    const std::vector<double> x = RandomSignal(n, 70u + static_cast<unsigned>(order));
+    for (std::size_t offset : {0, 1, 2, 3}) {
+      GuardedBuffer want(n, offset), inPlace(n, offset), src(n, (offset + 1) % 4),
+          dst(n, offset);
+      for (std::size_t i = 0; i < n; ++i) {
+        want[i] = inPlace[i] = src[i] = dst[i] = static_cast<float>(x[i]);
+      }
+      std::memmove(want.data() + 2, want.data() + 1, 4 * (n - 2));
+      want[1] = static_cast<float>(x[1]);  // not written by the fused pass
+      RealInversePrePass(want.data(), want.data(), h, -1, tables.inverse);
+      RealInversePrePassFromPacked(inPlace.data(), inPlace.data(), h, tables.inverse);
+      RealInversePrePassFromPacked(src.data(), dst.data(), h, tables.inverse);
+      EXPECT_EQ(std::memcmp(inPlace.data(), want.data(), 4 * n), 0) << order << " +" << offset;
+      EXPECT_EQ(std::memcmp(dst.data(), want.data(), 4 * n), 0) << order << " +" << offset;
+      for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(src[i], static_cast<float>(x[i])) << order;
+      EXPECT_TRUE(inPlace.GuardsIntact() && src.GuardsIntact() && dst.GuardsIntact()) << order;
+    }
+  }
+}
+
 TEST(SplitPassesMiddleBin, OneLevelFormConjugatesItExactly) {
   const SplitTables tables(6);
   const int h = 32;
