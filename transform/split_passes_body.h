@@ -236,12 +236,16 @@ inline void SweepToPacked(float* data, std::ptrdiff_t h, const float* table, Op 
 // Sweep, each input read one float lower (bin k at floats 2k - 1 and 2k of src). In place, a
 // group's front store covers the first float of the next group's front values, so those are
 // loaded before it; the back store only covers values already used. kAligned: dst is 16-byte
-// aligned.
+// aligned, and the front values go out in aligned stores: a group's front covers floats
+// 8g + 2 ... 8g + 9, so it stores [Z(k0+1) | Z(k0+2)] whole and [Z(k0-1) | Z(k0)] with the
+// value the group before kept back. The last group's kept-back value is the middle bin,
+// which its back store writes (as in Sweep, where the back write lands last).
 template <typename V, bool kAligned, bool kTwoLevel>
 inline void SweepFromPacked(const float* src, float* dst, std::ptrdiff_t h, const float* table) {
   const std::ptrdiff_t groups = h / 8;
   const float* coarse = table + 2048;
   Quad next = LoadFrontU(src + 1);
+  V4 kept = Simd128::Zero();  // [Z(k0+3) | Z(k0+2)] of the group before
   for (std::ptrdiff_t g = 0; g < groups; ++g) {
     const std::ptrdiff_t front = 2 * (4 * g + 1);
     const std::ptrdiff_t back = 2 * (h - 4 * g - 4);
@@ -257,7 +261,19 @@ inline void SweepFromPacked(const float* src, float* dst, std::ptrdiff_t h, cons
     Quad b = LoadBackU(src + back - 1);
     if (g + 1 < groups) next = LoadFrontU(src + front + 7);
     Inverse(a, b, w);
-    StoreFront(dst + front, a);
+    if constexpr (kAligned) {
+      const V4 lo = Simd128::UnpackLo(a.re, a.im);  // [Z(k0+1) | Z(k0)]
+      const V4 hi = Simd128::UnpackHi(a.re, a.im);  // [Z(k0+3) | Z(k0+2)]
+      if (g == 0) {
+        _mm_storeh_pi(reinterpret_cast<__m64*>(dst + 2), lo);
+      } else {
+        Simd128::Store(dst + front - 2, Simd128::Shuffle<_MM_SHUFFLE(3, 2, 1, 0)>(kept, lo));
+      }
+      Simd128::Store(dst + front + 2, Simd128::Shuffle<_MM_SHUFFLE(3, 2, 1, 0)>(lo, hi));
+      kept = hi;
+    } else {
+      StoreFront(dst + front, a);
+    }
     StoreBack<kAligned>(dst + back, b);
   }
 }

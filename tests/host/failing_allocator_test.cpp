@@ -9,6 +9,7 @@
 #include <new>
 
 #include "engine/gfx_engine/gfx_engine.h"
+#include "engine/gfx_engine/impulse_response_file.h"
 #include "host/flat_interface.h"
 #include "host/processors/tz_proc.h"
 #include "qalvex64.h"
@@ -86,6 +87,21 @@ TEST(AllocationFailureTest, FlatPairIsPublishedWholeOrNotAtAll) {
   tziInitStream(48000, 2, 2);
   EXPECT_NE(gFlat.lfxEngine, nullptr);
   EXPECT_NE(gFlat.gfxEngine, nullptr);
+  DllMain(nullptr, kProcessDetach, nullptr);
+  gFlat = FlatState{};
+}
+
+TEST(AllocationFailureTest, ParameterCallRunsOutOfMemoryWithoutThrowing) {
+  DllMain(nullptr, kProcessDetach, nullptr);
+  gFlat = FlatState{};
+  tziInitStream(48000, 2, 2);
+  // An impulse-response record: the file is read into a fresh response set, allocated first.
+  const std::uint32_t block[] = {0x0A, 0x00010014, 0, 0x80000000, 4, 0x00000078};  // "x"
+  {
+    test::ScopedAllocationFailure fail(sizeof(ImpulseResponseSet));
+    EXPECT_EQ(tziLoadDSPParams(6, block), 0);
+  }
+  EXPECT_EQ(tziLoadDSPParams(6, block), 9);  // the index after the record plus 3
   DllMain(nullptr, kProcessDetach, nullptr);
   gFlat = FlatState{};
 }

@@ -15,6 +15,7 @@
 #include "support/reference_dft.h"
 #include "transform/aligned_memory.h"
 #include "transform/dispatch.h"
+#include "transform/real_driver.h"
 #include "transform/transform.h"
 
 namespace qx {
@@ -174,6 +175,34 @@ TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
       ASSERT_EQ(std::memcmp(d.data(), e.data(), 4 * n), 0) << order << " +" << offset;
       EXPECT_TRUE(a.GuardsIntact() && b.GuardsIntact() && c.GuardsIntact() && e.GuardsIntact());
     }
+  }
+}
+
+// Power-of-two factors scale exactly, so a scaled transform must give, bit for bit, the
+// unscaled one times 1/n: the factor is applied once, in every band and both directions. The
+// inverse body also runs out of place (the dispatch reaches it only in place) with the same
+// bits, leaving its source as it was.
+TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
+  for (int order = 0; order <= kLastOrder; ++order) {
+    const std::size_t n = std::size_t{1} << order;
+    const float scale = 1.0f / static_cast<float>(n);
+    const auto x = RandomSignal(order, 500u + static_cast<unsigned>(order));
+    SpecHolder plain(slot, order, ScaleNone), forward(slot, order, ScaleForwardByN),
+        inverse(slot, order, ScaleInverseByN);
+    std::vector<float> in(n), a(n), b(n), c(n);
+    for (std::size_t i = 0; i < n; ++i) in[i] = static_cast<float>(x[i]);
+    ASSERT_EQ(slot.Forward(in.data(), a.data(), plain.get(), nullptr), StatusOk);
+    ASSERT_EQ(slot.Forward(in.data(), b.data(), forward.get(), nullptr), StatusOk);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(b[i], a[i] * scale) << order << " " << i;
+    b = a;
+    ASSERT_EQ(slot.InverseInPlace(a.data(), plain.get(), nullptr), StatusOk);
+    c = b;
+    ASSERT_EQ(slot.InverseInPlace(c.data(), inverse.get(), nullptr), StatusOk);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(c[i], a[i] * scale) << order << " " << i;
+    std::vector<float> d(n), spectrum = b;
+    ASSERT_EQ(RealInverseDriver(spectrum.data(), d.data(), inverse.get(), nullptr), StatusOk);
+    EXPECT_EQ(d, c) << order;
+    EXPECT_EQ(spectrum, b) << order;
   }
 }
 

@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "large_test_support.h"
+#include "transform/table_traits.h"
 
 namespace qx {
 namespace {
@@ -57,6 +59,40 @@ TEST(LargeRealTransformSlowScaling, ScalingThroughTheDeeperLevelIsExact) {
     for (std::size_t i = 0; i < n; ++i) differ += std::ldexp(plain[i], -kOrder) != scaled[i];
     EXPECT_EQ(differ, 0u) << (forward ? "forward" : "inverse");
   }
+}
+
+// The deeper level walks its own column table to the last float and not beyond, once per row
+// of the level above.
+TEST(LargeRealTransformSlowTables, DeeperLevelColumnWalkEndsWhereItsTableEnds) {
+  constexpr int kOrder = 26;
+  const std::size_t n = std::size_t{1} << kOrder;
+  const int k = kOrder - 1;
+  const int k1 = k - TableTraits<VariantSse2>::kSplitOrder[k];  // the deeper level's order
+  const int rowBits = k1 - TableTraits<VariantSse2>::kSplitOrder[k1];
+  test::Spec spec(kOrder, ScaleNone);
+  ASSERT_NE(spec.get()->columnTwiddles[1], nullptr);
+  auto* table = const_cast<float*>(spec.get()->columnTwiddles[1]);
+  const std::size_t used = (std::size_t{1} << k1) - (std::size_t{2} << rowBits);
+  const std::size_t reserved = std::size_t{1} << k1;
+  auto run = [&](bool forward) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = HashedSample(6, i);
+    if (forward) {
+      EXPECT_EQ(test::Forward(v.data(), v.data(), spec.get()), StatusOk);
+    } else {
+      EXPECT_EQ(test::InverseInPlace(v.data(), spec.get()), StatusOk);
+    }
+    return v;
+  };
+  const auto forward = run(true);
+  const auto inverse = run(false);
+  for (std::size_t i = used; i < reserved; ++i) table[i] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(run(true), forward);
+  EXPECT_EQ(run(false), inverse);
+  table[used - 1] = std::numeric_limits<float>::quiet_NaN();
+  std::size_t nans = 0;
+  for (float v : run(true)) nans += std::isnan(v);
+  EXPECT_GT(nans, 0u) << "the last float of the deeper table is not read";
 }
 
 }  // namespace

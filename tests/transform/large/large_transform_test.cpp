@@ -63,6 +63,16 @@ TEST_P(LargeRealTransform, MatchesTheReferenceInBothDirections) {
 INSTANTIATE_TEST_SUITE_P(Orders, LargeRealTransform, ::testing::Range(17, 23),
                          [](const auto& param) { return "Order" + std::to_string(param.param); });
 
+// Real order 23, the first with eight row bits (radix-8 column stages), one case here; the
+// slow test has the rest.
+TEST(LargeRealTransformEightRowBits, MatchesTheReference) {
+  constexpr int kOrder = 23;
+  const std::size_t n = std::size_t{1} << kOrder;
+  std::vector<double> ref(n);
+  test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(23, i); }, n, ref.data());
+  test::CheckOrder(kOrder, ScaleInverseByN, 23, ref.data(), 3);
+}
+
 std::vector<float> Transform(const RealSpec* spec, std::size_t n, bool forward,
                              std::uint64_t seed) {
   std::vector<float> v(n);
