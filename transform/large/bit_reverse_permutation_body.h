@@ -143,20 +143,48 @@ struct BitReversal {
     return false;
   }
 
+  [[gnu::always_inline]] static inline void SwapGroups(unsigned char* data, Index quarter,
+                                                       Index p, Index partner) {
+    const Group x = LoadGroup(data, quarter, p);
+    const Group y = LoadGroup(data, quarter, partner);
+    StoreTransposed(data, quarter, partner, x);
+    StoreTransposed(data, quarter, p, y);
+  }
+
   static void InPlace(unsigned char* data, Index n, const std::int32_t* table) {
     if (InPlaceSmall(data, n)) return;
     const Index quarter = n / 4;
-    // Entries below n/16 point at groups; each pair is done from its smaller position.
-    for (Index j = n / 16 - 1; j >= 0; --j) {
-      const Index p = 4 * j;
-      const Index partner = table[j] / 2;
-      if (partner > p) {
-        const Group x = LoadGroup(data, quarter, p);
-        const Group y = LoadGroup(data, quarter, partner);
-        StoreTransposed(data, quarter, partner, x);
-        StoreTransposed(data, quarter, p, y);
-      } else if (partner == p) {
-        StoreTransposed(data, quarter, p, LoadGroup(data, quarter, p));
+    const Index groups = n / 16;
+    if (groups < 4) {
+      // Entries below n/16 point at groups; each pair is done from its smaller position.
+      for (Index j = groups - 1; j >= 0; --j) {
+        const Index p = 4 * j;
+        const Index partner = table[j] / 2;
+        if (partner > p) {
+          SwapGroups(data, quarter, p, partner);
+        } else if (partner == p) {
+          StoreTransposed(data, quarter, p, LoadGroup(data, quarter, p));
+        }
+      }
+      return;
+    }
+    // Groups are taken four at a time, {b, b + 1, b + h, b + h + 1} for even b below h = n/32:
+    // their partners form the set of rev(b) (rev flips the top bit for the lowest and the
+    // lowest for the top), so the exchanges of one set use both halves of every cache line
+    // they touch (for 8-byte elements a group row is half a line) while it is in L1.
+    const Index h = groups / 2;
+    auto partnerOf = [&](Index b) { return Index{table[b]} / 8; };
+    for (Index b = 0; b < h; b += 2) {
+      const Index r = partnerOf(b);
+      if (r > b) {
+        SwapGroups(data, quarter, 4 * b, 4 * r);
+        SwapGroups(data, quarter, 4 * (b + 1), 4 * (r + h));
+        SwapGroups(data, quarter, 4 * (b + h), 4 * (r + 1));
+        SwapGroups(data, quarter, 4 * (b + h + 1), 4 * (r + h + 1));
+      } else if (r == b) {
+        StoreTransposed(data, quarter, 4 * b, LoadGroup(data, quarter, 4 * b));
+        SwapGroups(data, quarter, 4 * (b + 1), 4 * (b + h));
+        StoreTransposed(data, quarter, 4 * (b + h + 1), LoadGroup(data, quarter, 4 * (b + h + 1)));
       }
     }
   }
@@ -180,6 +208,37 @@ struct BitReversal {
     auto gather = [&](Index j) {
       StoreTransposed(dst, quarter, 4 * j, LoadGroup(src, quarter, table[j] / 2));
     };
+    if (groups >= 4) {
+      // Sets of four groups as in InPlace: source set b fills destination set rev(b), and
+      // every line on both sides is moved whole while it is in L1. Above the threshold the
+      // destination sets are taken in order, at or below it the source sets.
+      const Index h = groups / 2;
+      auto moveSet = [&](Index b, Index r) {
+        StoreTransposed(dst, quarter, 4 * r, LoadGroup(src, quarter, 4 * b));
+        StoreTransposed(dst, quarter, 4 * (r + h), LoadGroup(src, quarter, 4 * (b + 1)));
+        StoreTransposed(dst, quarter, 4 * (r + 1), LoadGroup(src, quarter, 4 * (b + h)));
+        StoreTransposed(dst, quarter, 4 * (r + h + 1), LoadGroup(src, quarter, 4 * (b + h + 1)));
+      };
+      if (n > Traits::kForwardCopyAbove) {
+        if constexpr (Traits::kWalkTableBackward) {
+          for (Index b = h - 2; b >= 0; b -= 2) {
+            const Index r = Index{table[b]} / 8;
+            moveSet(r, b);
+          }
+        } else {
+          for (Index b = 0; b < h; b += 2) {
+            const Index r = Index{table[b]} / 8;
+            moveSet(r, b);
+          }
+        }
+      } else {
+        for (Index b = 0; b < h; b += 2) {
+          const Index r = Index{table[b]} / 8;
+          moveSet(b, r);
+        }
+      }
+      return;
+    }
     if (n > Traits::kForwardCopyAbove) {
       if constexpr (Traits::kWalkTableBackward) {
         for (Index j = groups - 1; j >= 0; --j) gather(j);
@@ -187,15 +246,8 @@ struct BitReversal {
         for (Index j = 0; j < groups; ++j) gather(j);
       }
     } else {
-      // Groups j and j + groups/2 land side by side (their reversed indices differ in the
-      // lowest bit), so moving them together writes whole cache lines; the source is read as
-      // two ordered streams.
-      const Index halfGroups = groups / 2;
-      if (halfGroups == 0) move(0);  // n = 16: one group
-      for (Index j = halfGroups - 1; j >= 0; --j) {
-        move(j + halfGroups);
-        move(j);
-      }
+      move(0);  // n = 16 or 32: one or two groups
+      if (groups == 2) move(1);
     }
   }
 
