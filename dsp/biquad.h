@@ -10,19 +10,24 @@
 
 namespace qx {
 
+// One direct-form-I step over a section's coefficients and state words:
+// y = ((b0*x + b1*x1) + b2*x2) - a1*y1 - a2*y2, then the state moves on by one sample.
+inline float StepSection(float x, float b0, float b1, float b2, float a1, float a2, float& x1,
+                         float& x2, float& y1, float& y2) {
+  const float y = (((b0 * x + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2;
+  x2 = x1;
+  x1 = x;
+  y2 = y1;
+  y1 = y;
+  return y;
+}
+
 // Low- and high-passes: b2 equals b0 and is not stored. k = 1/a0 is kept for reference only.
 struct SymmetricBiquad {
   float x1, x2, y1, y2;
   float k, a1, a2, b0, b1;
 
-  float Step(float x) {
-    const float y = (((b0 * x + b1 * x1) + b0 * x2) - a1 * y1) - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
+  float Step(float x) { return StepSection(x, b0, b1, b0, a1, a2, x1, x2, y1, y2); }
   void Process(float* v, int n);
   void ClearState() { x1 = x2 = y1 = y2 = 0.0f; }
 };
@@ -48,14 +53,7 @@ struct GeneralBiquad {
   float b0, b1, b2, a0, a1, a2;
   float x1, x2, y1, y2;
 
-  float Step(float x) {
-    const float y = (((b0 * x + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
+  float Step(float x) { return StepSection(x, b0, b1, b2, a1, a2, x1, x2, y1, y2); }
   void Process(float* v, int n);
   void ClearState() { x1 = x2 = y1 = y2 = 0.0f; }
 };
@@ -65,14 +63,7 @@ struct ShelfBiquad {
   float x1, x2, y1, y2;
   float a1, a2, b0, b1, b2;
 
-  float Step(float x) {
-    const float y = (((b0 * x + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
+  float Step(float x) { return StepSection(x, b0, b1, b2, a1, a2, x1, x2, y1, y2); }
   void Process(float* v, int n);
   void ClearState() { x1 = x2 = y1 = y2 = 0.0f; }
 };
@@ -100,15 +91,7 @@ inline void RunSection(float* v, int n, float b0, float b1, float b2, float a1, 
     y2 = yc;
     y1 = yd;
   }
-  for (; i < n; ++i) {
-    const float x = v[i];
-    const float y = (((b0 * x + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2;
-    v[i] = y;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-  }
+  for (; i < n; ++i) v[i] = StepSection(v[i], b0, b1, b2, a1, a2, x1, x2, y1, y2);
   x1s = x1;
   x2s = x2;
   y1s = y1;

@@ -41,59 +41,74 @@ Common CommonTerms(float freq, float q, float rate) {
   return {std::cos(w), s, s / (static_cast<double>(q) * 2.0)};
 }
 
+// The terms the low-, high- and band-pass designs share: k = 1/(1 + alpha) and the poles.
+struct PassTerms {
+  Common t;
+  float k;
+  double kd;
+  float a1, a2;
+};
+
+PassTerms PassPoles(float freq, float q, float rate) {
+  const Common t = CommonTerms(freq, q, rate);
+  const float k = static_cast<float>(1.0 / (1.0 + t.alpha));
+  const double kd = static_cast<double>(k);
+  const float a1 = static_cast<float>(t.c * -2.0 * kd);
+  const float a2 = static_cast<float>((1.0 - t.alpha) * kd);
+  return {t, k, kd, a1, a2};
+}
+
+// Stores a low- or high-pass when its coefficients are finite and its poles stable.
+bool StoreSymmetric(SymmetricBiquad* f, const PassTerms& p, float b0, float b1) {
+  const float c[5] = {p.k, p.a1, p.a2, b0, b1};
+  if (!detail::AllFinite(c, 5) || !detail::StableSection(p.a1, p.a2)) return false;
+  f->k = p.k;
+  f->a1 = p.a1;
+  f->a2 = p.a2;
+  f->b0 = b0;
+  f->b1 = b1;
+  return true;
+}
+
+// Stores b0, b1, b2, a0, a1, a2 when they are finite and the poles stable.
+bool StoreGeneral(GeneralBiquad* f, const float (&c)[6]) {
+  if (!detail::AllFinite(c, 6) || !detail::StableSection(c[4], c[5])) return false;
+  f->b0 = c[0];
+  f->b1 = c[1];
+  f->b2 = c[2];
+  f->a0 = c[3];
+  f->a1 = c[4];
+  f->a2 = c[5];
+  return true;
+}
+
 }  // namespace
 
 bool DesignLowPass(SymmetricBiquad* f, float freq, float q, float rate) {
   if (!detail::DesignInputsValid(freq, q, rate, 1.0)) return false;
-  const Common t = CommonTerms(freq, q, rate);
-  const float k = static_cast<float>(1.0 / (1.0 + t.alpha));
-  const double kd = static_cast<double>(k);
-  const float a1 = static_cast<float>(t.c * -2.0 * kd);
-  const float a2 = static_cast<float>((1.0 - t.alpha) * kd);
-  const float b1 = static_cast<float>((1.0 - t.c) * kd);
+  const PassTerms p = PassPoles(freq, q, rate);
+  const float b1 = static_cast<float>((1.0 - p.t.c) * p.kd);
   const float b0 = b1 * 0.5f;
-  const float c[5] = {k, a1, a2, b0, b1};
-  if (!detail::AllFinite(c, 5) || !detail::StableSection(a1, a2)) return false;
-  f->k = k;
-  f->a1 = a1;
-  f->a2 = a2;
-  f->b0 = b0;
-  f->b1 = b1;
-  return true;
+  return StoreSymmetric(f, p, b0, b1);
 }
 
 bool DesignHighPass(SymmetricBiquad* f, float freq, float q, float rate) {
   if (!detail::DesignInputsValid(freq, q, rate, 1.0)) return false;
-  const Common t = CommonTerms(freq, q, rate);
-  const float k = static_cast<float>(1.0 / (1.0 + t.alpha));
-  const double kd = static_cast<double>(k);
-  const float a1 = static_cast<float>(t.c * -2.0 * kd);
-  const float a2 = static_cast<float>((1.0 - t.alpha) * kd);
-  const float b1 = static_cast<float>(-((t.c + 1.0) * kd));
+  const PassTerms p = PassPoles(freq, q, rate);
+  const float b1 = static_cast<float>(-((p.t.c + 1.0) * p.kd));
   const float b0 = b1 * -0.5f;
-  const float c[5] = {k, a1, a2, b0, b1};
-  if (!detail::AllFinite(c, 5) || !detail::StableSection(a1, a2)) return false;
-  f->k = k;
-  f->a1 = a1;
-  f->a2 = a2;
-  f->b0 = b0;
-  f->b1 = b1;
-  return true;
+  return StoreSymmetric(f, p, b0, b1);
 }
 
 bool DesignBandPass(BandPassBiquad* f, float freq, float q, float rate) {
   if (!detail::DesignInputsValid(freq, q, rate, 1.0)) return false;
-  const Common t = CommonTerms(freq, q, rate);
-  const float k = static_cast<float>(1.0 / (1.0 + t.alpha));
-  const double kd = static_cast<double>(k);
-  const float a1 = static_cast<float>(t.c * -2.0 * kd);
-  const float a2 = static_cast<float>((1.0 - t.alpha) * kd);
-  const float b0 = static_cast<float>(kd * t.alpha);
-  const float c[4] = {k, a1, a2, b0};
-  if (!detail::AllFinite(c, 4) || !detail::StableSection(a1, a2)) return false;
-  f->k = k;
-  f->a1 = a1;
-  f->a2 = a2;
+  const PassTerms p = PassPoles(freq, q, rate);
+  const float b0 = static_cast<float>(p.kd * p.t.alpha);
+  const float c[4] = {p.k, p.a1, p.a2, b0};
+  if (!detail::AllFinite(c, 4) || !detail::StableSection(p.a1, p.a2)) return false;
+  f->k = p.k;
+  f->a1 = p.a1;
+  f->a2 = p.a2;
   f->b0 = b0;
   return true;
 }
@@ -114,14 +129,7 @@ bool DesignPeaking(GeneralBiquad* f, float freq, float q, float gain, float rate
       b1,                                         // a1
       static_cast<float>(1.0 - t.alpha / A) * k,  // a2
   };
-  if (!detail::AllFinite(c, 6) || !detail::StableSection(c[4], c[5])) return false;
-  f->b0 = c[0];
-  f->b1 = c[1];
-  f->b2 = c[2];
-  f->a0 = c[3];
-  f->a1 = c[4];
-  f->a2 = c[5];
-  return true;
+  return StoreGeneral(f, c);
 }
 
 bool DesignLowShelf(GeneralBiquad* f, float freq, float gainDb, float rate) {
@@ -143,14 +151,7 @@ bool DesignLowShelf(GeneralBiquad* f, float freq, float gainDb, float rate) {
       static_cast<float>(-2.0 * ((A - 1.0) + (A + 1.0) * cw)) * k,     // a1
       static_cast<float>(((A + 1.0) + (A - 1.0) * cw) - t) * k,        // a2
   };
-  if (!detail::AllFinite(c, 6) || !detail::StableSection(c[4], c[5])) return false;
-  f->b0 = c[0];
-  f->b1 = c[1];
-  f->b2 = c[2];
-  f->a0 = c[3];
-  f->a1 = c[4];
-  f->a2 = c[5];
-  return true;
+  return StoreGeneral(f, c);
 }
 
 bool DesignHighShelf(float freq, float rate, float gainDb, float coef[5]) {

@@ -17,18 +17,8 @@ void RunSectionPair(float* l, float* r, int n, const SectionRef& p, const Sectio
   for (int i = 0; i < n; ++i) {
     const float xl = l[i];
     const float xr = r[i];
-    const float yl = (((pb0 * xl + pb1 * px1) + pb2 * px2) - pa1 * py1) - pa2 * py2;
-    const float yr = (((qb0 * xr + qb1 * qx1) + qb2 * qx2) - qa1 * qy1) - qa2 * qy2;
-    l[i] = yl;
-    r[i] = yr;
-    px2 = px1;
-    px1 = xl;
-    py2 = py1;
-    py1 = yl;
-    qx2 = qx1;
-    qx1 = xr;
-    qy2 = qy1;
-    qy1 = yr;
+    l[i] = StepSection(xl, pb0, pb1, pb2, pa1, pa2, px1, px2, py1, py2);
+    r[i] = StepSection(xr, qb0, qb1, qb2, qa1, qa2, qx1, qx2, qy1, qy2);
   }
   *p.x1 = px1;
   *p.x2 = px2;

@@ -17,6 +17,7 @@
 
 #include "dsp/dsp_primitives.h"
 #include "dsp/filter_design.h"
+#include "support/block_checks.h"
 
 namespace qx {
 namespace {
@@ -177,13 +178,7 @@ TEST(DesignLowShelf, FlatDesignHasNumeratorEqualToDenominator) {
   EXPECT_NEAR(f.b2, f.a2, 1e-6f);
 }
 
-std::vector<float> Noise(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = dist(rng);
-  return v;
-}
+using test::Noise;
 
 // Whole block, uneven pieces and single steps give the same bits and leave the same state.
 template <typename Record>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dsp/lookahead_limiter.h"
+#include "support/block_checks.h"
 
 namespace {
 // Number of array allocations to let through before one fails; negative: never fail.
@@ -38,13 +39,7 @@ namespace {
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-std::vector<float> Noise(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = dist(rng);
-  return v;
-}
+using test::Noise;
 
 // Runs `in` through `line` in uneven pieces and checks it comes out `delay` samples late
 // (the line starts cleared).

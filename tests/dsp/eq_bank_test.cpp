@@ -14,6 +14,7 @@
 
 #include "dsp/biquad.h"
 #include "dsp/fp_mode_guard.h"
+#include "support/block_checks.h"
 
 namespace qx {
 namespace {
@@ -55,13 +56,7 @@ TEST(EqBankBuild, TakesTheMaskedRecordsInAscendingOrderAndKeepsStates) {
   }
 }
 
-std::vector<float> Noise(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = dist(rng);
-  return v;
-}
+using test::Noise;
 
 // A designed table of eleven distinct bands.
 void DesignedTable(Table table) {

@@ -31,6 +31,15 @@ inline std::vector<float> TestSignal(int n, std::uint32_t seed, float level = 0.
   return v;
 }
 
+// Plain uniform noise in [-1, 1), one draw per sample.
+inline std::vector<float> Noise(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  std::vector<float> v(static_cast<std::size_t>(n));
+  for (float& x : v) x = dist(rng);
+  return v;
+}
+
 // Index of the first element whose bits differ, or -1.
 inline long FirstBitDifference(const std::vector<float>& a, const std::vector<float>& b) {
   if (a.size() != b.size()) return 0;
