@@ -168,10 +168,10 @@ QX_EXPORT void tziEnableDSPEngine(std::int32_t enable) {
 
 QX_EXPORT void tziProcess(float* samples, std::int32_t sampleCount) {
   if (gFlat.gfxEngine == nullptr || gFlat.engineEnabled == 0) return;
-  qx::ProcessInPlace(
-      samples, sampleCount, gFlat.gfxChannels, false, [](float* const* s, std::int32_t n) {
-        gFlat.gfxEngine->Process(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], n);
-      });
+  qx::ProcessInPlace(samples, sampleCount, gFlat.gfxChannels, false,
+                     [](float* const* s, std::int32_t n) {
+                       gFlat.gfxEngine->Process(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], n);
+                     });
 }
 
 QX_EXPORT void tziDownmix(float* samples, std::int32_t sampleCount) {
