@@ -312,7 +312,15 @@ struct ComplexPass {
     const std::size_t quarter = n / 2;  // n/4 complex values, in floats
     const std::size_t step = n / 32;
     float* w1 = w + n;  // group n/8
+    // The four lines of a later iteration are prefetched (bit-reversed reads defeat the
+    // hardware prefetcher); below kFirstStagePrefetchFrom, ahead >= step turns that off.
+    const std::size_t ahead =
+        n >= Traits::kFirstStagePrefetchFrom ? Traits::kFirstStagePrefetch : step;
     for (std::size_t m = 0; m < step; ++m) {
+      if (m + ahead < step) {
+        const float* later = src + 2 * static_cast<std::size_t>(bitReverse[2 * (m + ahead)]);
+        for (std::size_t r = 0; r < 4; ++r) __builtin_prefetch(later + r * quarter);
+      }
       for (std::size_t t = 0; t < 4; ++t) {
         const std::size_t mt = m + t * step;
         // T(0) is not read: the first base is 0.

@@ -26,6 +26,13 @@ struct PassTraits<VariantSse2> {
   // and runs alone; below it, the second stage runs right behind it (measured on Zen 5).
   static constexpr std::size_t kWholeLineFirstStageFrom = 8192;
 
+  // From this many points on, that stage prefetches the source lines of the iteration
+  // kFirstStagePrefetch iterations ahead (measured on Zen 5: 5-6% off the forward transforms of
+  // 16384 and 32768 points, up to 3% off the inverse ones; at 8192 points the in-place inverse,
+  // whose source is still in cache, lost 1.5%; 4 to 16 iterations ahead gained less).
+  static constexpr std::size_t kFirstStagePrefetchFrom = 16384;
+  static constexpr std::size_t kFirstStagePrefetch = 32;
+
   // Leading middle stages whose spans fit this many points run block by block (a block and
   // its twiddles stay in L1 through them).
   static constexpr std::size_t kBlockSpan = 2048;
