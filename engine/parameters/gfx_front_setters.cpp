@@ -88,10 +88,8 @@ void GfxEngine::SetMidChain(std::uint32_t flags, const std::uint32_t* values) {
 
 void GfxEngine::SetMidPeaking(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  auto& p = w_.midPeaking;
-  v.Float(0, &p.freq);
-  v.Float(1, &p.q);
-  v.Db(2, &p.gain);
+  StorePeakingWords(v, &w_.midPeaking);
+  const PeakingWords& p = w_.midPeaking;
   DesignPeaking(&s_.midPeaking, p.freq, p.q, p.gain, Rate());
 }
 
