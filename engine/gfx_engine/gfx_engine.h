@@ -198,9 +198,9 @@ class GfxEngine {
   void SetFourBandRate(float rate);
   void LoadHighShelf(ShelfBiquad* shelves, int count, float freq, float gainDb);
   void ConfigureRider(ValueReader& v, RiderWords* words, GainRider* riders, int count);
+  void ConfigurePeaking(ValueReader& v, PeakingWords* words, GeneralBiquad* filters, int count);
   static void StoreSpectralWords(ValueReader& v, SpectralWords* words);
   static void StoreFilterWords(ValueReader& v, FilterWords* words);
-  static void StorePeakingWords(ValueReader& v, PeakingWords* words);
   void DesignFilters(const FilterWords& words, bool highPass,
                      std::initializer_list<SymmetricBiquad*> filters);
   void DesignChannelFilters(const FilterWords& own, const FilterWords& linked, bool highPass,

@@ -34,12 +34,6 @@ void GfxEngine::StoreFilterWords(ValueReader& v, FilterWords* f) {
   v.Float(1, &f->q);
 }
 
-void GfxEngine::StorePeakingWords(ValueReader& v, PeakingWords* p) {
-  v.Float(0, &p->freq);
-  v.Float(1, &p->q);
-  v.Db(2, &p->gain);
-}
-
 void GfxEngine::SetUpSynthesisInjector(MidInjector* injector, const SynthesisWords& words,
                                        float injectionGain) {
   const float rate = Rate();
@@ -129,16 +123,12 @@ void GfxEngine::SetBackSpectral(std::uint32_t flags, const std::uint32_t* values
 
 void GfxEngine::SetSurroundPeaking(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  StorePeakingWords(v, &w_.surroundPeaking);
-  const PeakingWords& p = w_.surroundPeaking;
-  for (GeneralBiquad& f : s_.surroundPeaking) DesignPeaking(&f, p.freq, p.q, p.gain, Rate());
+  ConfigurePeaking(v, &w_.surroundPeaking, s_.surroundPeaking, 2);
 }
 
 void GfxEngine::SetBackPeaking(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  StorePeakingWords(v, &w_.backPeaking);
-  const PeakingWords& p = w_.backPeaking;
-  for (GeneralBiquad& f : s_.backPeaking) DesignPeaking(&f, p.freq, p.q, p.gain, Rate());
+  ConfigurePeaking(v, &w_.backPeaking, s_.backPeaking, 2);
 }
 
 void GfxEngine::DesignFilters(const FilterWords& words, bool highPass,

@@ -31,9 +31,7 @@ void GfxEngine::SetWidening(std::uint32_t flags, const std::uint32_t* values) {
 
 void GfxEngine::SetWideningPeaking(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  StorePeakingWords(v, &w_.wideningPeaking);
-  const PeakingWords& p = w_.wideningPeaking;
-  for (GeneralBiquad& f : s_.wideningPeaking) DesignPeaking(&f, p.freq, p.q, p.gain, Rate());
+  ConfigurePeaking(v, &w_.wideningPeaking, s_.wideningPeaking, 2);
 }
 
 void GfxEngine::SetWideningEq(std::uint32_t flags, const std::uint32_t* values) {
