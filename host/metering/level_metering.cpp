@@ -17,6 +17,12 @@ double SecondsPerTick() {
   return 1.0 / static_cast<double>(frequency);
 }
 
+bool OpenMeteringKey(RegistryKey* out) {
+  RegistryKey hive;
+  return RegistryKey::OpenLocalMachine(&hive) == RegStatus::kOk &&
+         hive.Open(kMeteringKeyPath, out) == RegStatus::kOk;
+}
+
 void AccumulatePeaks(float peaks[kChannelSlotCount], const float* const slots[kChannelSlotCount],
                      const std::uint8_t present[kChannelSlotCount], std::int32_t frames) {
   for (int s = 0; s < kChannelSlotCount; ++s) {
@@ -32,13 +38,9 @@ void AccumulatePeaks(float peaks[kChannelSlotCount], const float* const slots[kC
 }  // namespace
 
 CLevelMetering::CLevelMetering(std::u16string_view subKey)
-    : secondsPerTick_(SecondsPerTick()), keyPath_(kMeteringKeyPath), subKey_(subKey) {
-  RegistryKey hive;
+    : secondsPerTick_(SecondsPerTick()), subKey_(subKey) {
   RegistryKey meteringKey;
-  if (RegistryKey::OpenLocalMachine(&hive) != RegStatus::kOk ||
-      hive.Open(keyPath_, &meteringKey) != RegStatus::kOk) {
-    return;
-  }
+  if (!OpenMeteringKey(&meteringKey)) return;
   // Without the switch nothing is created, not even the sub-key.
   std::uint32_t enable = 0;
   if (meteringKey.GetDword(kEnableMeteringValue, &enable) != RegStatus::kOk || enable == 0) return;
@@ -110,12 +112,9 @@ void CLevelMetering::Sweep(const RegistryKey& kindKey) {
 
 CLevelMetering::~CLevelMetering() {
   if (!name_.empty()) {
-    RegistryKey hive;
     RegistryKey meteringKey;
     RegistryKey kindKey;
-    if (RegistryKey::OpenLocalMachine(&hive) == RegStatus::kOk &&
-        hive.Open(keyPath_, &meteringKey) == RegStatus::kOk &&
-        meteringKey.Open(subKey_, &kindKey) == RegStatus::kOk) {
+    if (OpenMeteringKey(&meteringKey) && meteringKey.Open(subKey_, &kindKey) == RegStatus::kOk) {
       RegistryKey instanceKey;
       if (kindKey.Open(guidText_, &instanceKey) == RegStatus::kOk) {
         instanceKey.DeleteValue(kMeteringObjectNameValue);
