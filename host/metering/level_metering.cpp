@@ -9,8 +9,6 @@
 namespace qx {
 namespace {
 
-constexpr std::size_t kMaxObjectNameBytes = 512;
-
 double SecondsPerTick() {
   std::int64_t frequency = 0;
   if (!QueryPerformanceFrequency(&frequency) || frequency <= 0) return 0.0;
@@ -98,7 +96,7 @@ void CLevelMetering::Sweep(const RegistryKey& kindKey) {
     }
     std::u16string objectName;
     const RegStatus read =
-        child.GetString(kMeteringObjectNameValue, kMaxObjectNameBytes, &objectName);
+        child.GetString(kMeteringObjectNameValue, kMaxMeteringObjectNameBytes, &objectName);
     ++index;
     if (read != RegStatus::kOk || !IsMeteringAnnouncement(childName, objectName)) continue;
     SharedMemoryStatus status{};
