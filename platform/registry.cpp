@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/read_fully.h"
 #include "platform/wide_string.h"
 
 namespace qx {
@@ -122,13 +123,7 @@ RegStatus ReadValue(int dir, std::u16string_view name, RegType type, std::size_t
     return RegStatus::kWrongType;
   }
   std::vector<unsigned char> raw(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < raw.size()) {
-    const ssize_t n = ::read(fd, raw.data() + done, raw.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  const std::size_t done = ReadFully(fd, raw.data(), raw.size());
   ::close(fd);
   if (done != raw.size()) return RegStatus::kFailed;
   if (LoadLe32(raw.data()) != static_cast<std::uint32_t>(type)) return RegStatus::kWrongType;
