@@ -173,14 +173,10 @@ void GfxEngine::OutputStage(Block& b) {
   // 10 to 12: level controls and the post-AGC gain.
   float* const all[8] = {b.l, b.r, b.c, b.lfe, b.sl, b.sr, b.bl, b.br};
   const std::int32_t useCentre = b.mode <= 1 && k > 4 && spk.hasCentre != 0 ? 1 : 0;
-  auto runAgc = [&](LevelControl& agc) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      const float g = agc.Step(l[i], r[i], b.c[i], useCentre);
-      for (float* ch : all) ch[i] = ch[i] * g;
-    }
-  };
-  if (en(ModuleAgcBoost) && on_ != 0 && w_.agcBoost.active != 0) runAgc(s_.agcBoost);
-  if (en(ModuleAgcCut) && on_ != 0) runAgc(s_.agcCut);
+  if (en(ModuleAgcBoost) && on_ != 0 && w_.agcBoost.active != 0) {
+    s_.agcBoost.ScaleFrames(all, n, useCentre);
+  }
+  if (en(ModuleAgcCut) && on_ != 0) s_.agcCut.ScaleFrames(all, n, useCentre);
   if (on_ != 0) {
     for (float* ch : all) ScaleVector(ch, trims.postAgc, n);
   }
