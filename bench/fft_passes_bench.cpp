@@ -2,11 +2,7 @@
 // measured in the same run. Ours: forward out of place (dst serves as the work area), inverse
 // in place through a work buffer, as the real drivers call them. FFTW: FFTW_MEASURE plans,
 // forward out of place, backward in place.
-//
-// An unscaled in-place transform repeated on its own output grows by up to n per call and
-// overflows to inf/NaN after a few calls, so the in-place benchmarks restore the input before
-// every batch of kInPlaceBatch calls, outside the timed region (n^4 <= 2^64 keeps every value
-// finite for n <= 65536).
+// The in-place benchmarks restore their input before every timed batch (in_place_batch.h).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -21,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "in_place_batch.h"
 #include "transform/bit_reverse_table.h"
 #include "transform/passes/passes.h"
 #include "transform/sine_table.h"
@@ -71,26 +68,7 @@ void SetItems(benchmark::State& state, std::size_t n) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
-constexpr int kInPlaceBatch = 4;
-
-// Each iteration: data restored from input (not timed), then kInPlaceBatch timed calls of
-// transform; the time reported is per call. Register with UseManualTime().
-template <typename F>
-void RunInPlace(benchmark::State& state, float* data, const float* input, std::size_t floats,
-                F transform) {
-  for (auto _ : state) {
-    std::memcpy(data, input, floats * sizeof(float));
-    benchmark::ClobberMemory();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kInPlaceBatch; ++i) {
-      transform();
-      benchmark::DoNotOptimize(data);
-      benchmark::ClobberMemory();
-    }
-    const auto stop = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count() / kInPlaceBatch);
-  }
-}
+using qx::bench::RunInPlace;
 
 void BM_OursForward(benchmark::State& state) {
   const int c = static_cast<int>(state.range(0));

@@ -2,8 +2,9 @@
 // single-precision r2c/c2r plans (FFTW_MEASURE), measured in the same run; the program's
 // reporter prints the time ratio ours / fftw per order. Forward out of place, inverse in place
 // (as the FIR convolver runs it), both with a caller's work buffer, so no call allocates.
-// Flush-to-zero is on, as in the engine, so repeated transforms of their own output never run
-// on subnormals.
+// Flush-to-zero is on, as in the engine. The in-place inverses restore their input before every
+// timed batch (in_place_batch.h), so FFTW's unscaled c2r never runs into inf/NaN and ours never
+// decays to zeros.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <xmmintrin.h>
@@ -12,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "in_place_batch.h"
 #include "transform/real_spec.h"
 #include "transform/transform.h"
 
@@ -66,12 +68,11 @@ void BM_OursForward(benchmark::State& state) {
 
 void BM_OursInverse(benchmark::State& state) {
   FlushToZero();
-  OurSetup s(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    qx::InverseRealInPlace(s.dst, s.spec, s.work.data());
-    benchmark::DoNotOptimize(s.dst);
-    benchmark::ClobberMemory();
-  }
+  const int order = static_cast<int>(state.range(0));
+  OurSetup s(order);
+  const std::size_t n = std::size_t{1} << order;
+  qx::bench::RunInPlace(state, s.dst, s.src, n,
+                        [&] { qx::InverseRealInPlace(s.dst, s.spec, s.work.data()); });
 }
 
 void BM_FftwForward(benchmark::State& state) {
@@ -96,19 +97,18 @@ void BM_FftwInverse(benchmark::State& state) {
   const int n = 1 << state.range(0);
   fftwf_complex* data = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
   fftwf_plan plan = fftwf_plan_dft_c2r_1d(n, data, reinterpret_cast<float*>(data), FFTW_MEASURE);
-  FillRandom(reinterpret_cast<float*>(data), static_cast<std::size_t>(n + 2));
-  for (auto _ : state) {
-    fftwf_execute(plan);
-    benchmark::DoNotOptimize(data);
-    benchmark::ClobberMemory();
-  }
+  const std::size_t floats = static_cast<std::size_t>(n + 2);
+  std::vector<float> input(floats);
+  FillRandom(input.data(), floats);
+  qx::bench::RunInPlace(state, reinterpret_cast<float*>(data), input.data(), floats,
+                        [&] { fftwf_execute(plan); });
   fftwf_destroy_plan(plan);
   fftwf_free(data);
 }
 
 BENCHMARK(BM_OursForward)->Name("real/forward/ours")->DenseRange(7, 16);
 BENCHMARK(BM_FftwForward)->Name("real/forward/fftw")->DenseRange(7, 16);
-BENCHMARK(BM_OursInverse)->Name("real/inverse/ours")->DenseRange(7, 16);
-BENCHMARK(BM_FftwInverse)->Name("real/inverse/fftw")->DenseRange(7, 16);
+BENCHMARK(BM_OursInverse)->Name("real/inverse/ours")->DenseRange(7, 16)->UseManualTime();
+BENCHMARK(BM_FftwInverse)->Name("real/inverse/fftw")->DenseRange(7, 16)->UseManualTime();
 
 }  // namespace

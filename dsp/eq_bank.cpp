@@ -198,6 +198,13 @@ void RunWavefront(EqBank& bank, float* v, int n) {
   w.Store(bank);
 }
 
+// The wavefront for 2 to 11 sections, by section count - 2.
+constexpr void (*kWavefronts[])(EqBank&, float*, int) = {
+    RunWavefront<2>, RunWavefront<3>, RunWavefront<4>, RunWavefront<5>,  RunWavefront<6>,
+    RunWavefront<7>, RunWavefront<8>, RunWavefront<9>, RunWavefront<10>, RunWavefront<11>,
+};
+static_assert(sizeof kWavefronts / sizeof kWavefronts[0] == kEqMaxSections - 1);
+
 }  // namespace
 
 void EqBank::Process(float* v, int n) {
@@ -211,38 +218,7 @@ void EqBank::Process(float* v, int n) {
     }
     return;
   }
-  switch (count) {
-    case 2:
-      RunWavefront<2>(*this, v, n);
-      break;
-    case 3:
-      RunWavefront<3>(*this, v, n);
-      break;
-    case 4:
-      RunWavefront<4>(*this, v, n);
-      break;
-    case 5:
-      RunWavefront<5>(*this, v, n);
-      break;
-    case 6:
-      RunWavefront<6>(*this, v, n);
-      break;
-    case 7:
-      RunWavefront<7>(*this, v, n);
-      break;
-    case 8:
-      RunWavefront<8>(*this, v, n);
-      break;
-    case 9:
-      RunWavefront<9>(*this, v, n);
-      break;
-    case 10:
-      RunWavefront<10>(*this, v, n);
-      break;
-    default:
-      RunWavefront<11>(*this, v, n);
-      break;
-  }
+  kWavefronts[count - 2](*this, v, n);
 }
 
 void DesignPeakingBank(std::uint32_t mask, const float freq[kEqMaxSections], float rate,

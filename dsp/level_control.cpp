@@ -70,4 +70,11 @@ float LevelControl::Step(float l, float r, float c, int useCentre) {
   return gainOut;
 }
 
+void LevelControl::ScaleFrames(float* const channels[8], int n, int useCentre) {
+  for (int i = 0; i < n; ++i) {
+    const float g = Step(channels[0][i], channels[1][i], channels[2][i], useCentre);
+    for (int k = 0; k < 8; ++k) channels[k][i] = channels[k][i] * g;
+  }
+}
+
 }  // namespace qx

@@ -30,6 +30,9 @@ struct LevelControl {
                  float targetArg, float outputScaleArg, float peakMs, float hpfFreqArg, int rate);
   // One frame; returns gainOut. useCentre weights l, r, c by 0.3, 0.3, 0.4, else (l + r) / 2.
   float Step(float l, float r, float c, int useCentre);
+  // n frames of the eight channels L, R, C, LFE, SL, SR, BL, BR: each frame's Step, on its L, R
+  // and C, scales every channel of that frame.
+  void ScaleFrames(float* const channels[8], int n, int useCentre);
 };
 
 }  // namespace qx

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "engine/gfx_engine/gfx_engine.h"
 #include "engine/lfx_engine/lfx_engine.h"
 #include "host/channel_interleave.h"
+#include "host/processors/stream_chunks.h"
 #include "platform/debug_output.h"
 #include "qalvex64.h"
 
@@ -34,110 +36,56 @@ bool CreatePair(std::int32_t sampleRate, std::int32_t inChannels, std::int32_t o
   }
 }
 
-struct Planar {
-  alignas(64) float data[kChannelSlotCount][kMaxBlockFrames];
-  // Engine order.
-  float* L() { return data[0]; }
-  float* R() { return data[1]; }
-  float* C() { return data[2]; }
-  float* Lfe() { return data[3]; }
-  float* SL() { return data[4]; }
-  float* SR() { return data[5]; }
-  float* BL() { return data[6]; }
-  float* BR() { return data[7]; }
-};
-
-inline void Get(const float* frame, int channel, float* dst) {
-  std::memcpy(dst, frame + channel, 4);
-}
-inline void Put(float* frame, int channel, const float* src) {
-  std::memcpy(frame + channel, src, 4);
-}
-
-// Reads n frames of c channels into the engine buffers (the read map by channel count).
-void ReadFrames(const float* base, std::int32_t c, std::int32_t n, bool downmix, Planar& p) {
-  for (auto& buffer : p.data) std::memset(buffer, 0, static_cast<std::size_t>(n) * sizeof(float));
-  for (std::int32_t f = 0; f < n; ++f) {
-    const float* frame = base + static_cast<std::ptrdiff_t>(f) * c;
-    switch (c) {
-      case 1:
-        if (downmix) {
-          p.L()[f] = frame[0] * kMonoDownmixGain;
-          p.R()[f] = frame[0] * kMonoDownmixGain;
-        } else {
-          Get(frame, 0, &p.L()[f]);
-          Get(frame, 0, &p.R()[f]);
-        }
-        break;
-      case 4:
-        Get(frame, 0, &p.L()[f]);
-        Get(frame, 1, &p.R()[f]);
-        Get(frame, 2, &p.SL()[f]);
-        Get(frame, 3, &p.SR()[f]);
-        break;
-      case 6:
-        Get(frame, 0, &p.L()[f]);
-        Get(frame, 1, &p.R()[f]);
-        Get(frame, 2, &p.C()[f]);
-        Get(frame, 3, &p.Lfe()[f]);
-        Get(frame, 4, &p.SL()[f]);
-        Get(frame, 5, &p.SR()[f]);
-        break;
-      case 8:
-        Get(frame, 0, &p.L()[f]);
-        Get(frame, 1, &p.R()[f]);
-        Get(frame, 2, &p.C()[f]);
-        Get(frame, 3, &p.Lfe()[f]);
-        Get(frame, 6, &p.SL()[f]);
-        Get(frame, 7, &p.SR()[f]);
-        Get(frame, 4, &p.BL()[f]);
-        Get(frame, 5, &p.BR()[f]);
-        break;
-      default:
-        Get(frame, 0, &p.L()[f]);
-        Get(frame, 1, &p.R()[f]);
-        break;
-    }
+// The engine slot of each interleaved channel, by channel count; every other count is read
+// and written as stereo. A mono stream's channel also feeds R, and only L goes back. The map
+// goes by count, not by speaker mask: eight channels carry the side pair before the back pair.
+std::span<const int> ChannelSlots(std::int32_t channels) {
+  static constexpr int kMono[] = {kSlotL};
+  static constexpr int kStereo[] = {kSlotL, kSlotR};
+  static constexpr int kQuad[] = {kSlotL, kSlotR, kSlotBL, kSlotBR};
+  static constexpr int kFiveOne[] = {kSlotL, kSlotR, kSlotC, kSlotLfe, kSlotBL, kSlotBR};
+  static constexpr int kSevenOne[] = {kSlotL,  kSlotR,  kSlotC,  kSlotLfe,
+                                      kSlotSL, kSlotSR, kSlotBL, kSlotBR};
+  switch (channels) {
+    case 1:
+      return kMono;
+    case 4:
+      return kQuad;
+    case 6:
+      return kFiveOne;
+    case 8:
+      return kSevenOne;
+    default:
+      return kStereo;
   }
 }
 
-// Writes the engine buffers back into the frames they came from (the write-back map).
-void WriteFrames(float* base, std::int32_t c, std::int32_t n, Planar& p) {
-  for (std::int32_t f = 0; f < n; ++f) {
-    float* frame = base + static_cast<std::ptrdiff_t>(f) * c;
-    switch (c) {
-      case 1:
-        Put(frame, 0, &p.L()[f]);
-        break;
-      case 4:
-        Put(frame, 0, &p.L()[f]);
-        Put(frame, 1, &p.R()[f]);
-        Put(frame, 2, &p.SL()[f]);
-        Put(frame, 3, &p.SR()[f]);
-        break;
-      case 6:
-        Put(frame, 0, &p.L()[f]);
-        Put(frame, 1, &p.R()[f]);
-        Put(frame, 2, &p.C()[f]);
-        Put(frame, 3, &p.Lfe()[f]);
-        Put(frame, 4, &p.SL()[f]);
-        Put(frame, 5, &p.SR()[f]);
-        break;
-      case 8:
-        Put(frame, 0, &p.L()[f]);
-        Put(frame, 1, &p.R()[f]);
-        Put(frame, 2, &p.C()[f]);
-        Put(frame, 3, &p.Lfe()[f]);
-        Put(frame, 4, &p.BL()[f]);
-        Put(frame, 5, &p.BR()[f]);
-        Put(frame, 6, &p.SL()[f]);
-        Put(frame, 7, &p.SR()[f]);
-        break;
-      default:
-        Put(frame, 0, &p.L()[f]);
-        Put(frame, 1, &p.R()[f]);
-        break;
-    }
+// Reads n frames of c channels into the slots; slots without a channel get zeros. Samples
+// move as raw 32-bit words (the mono downmix aside), so every bit pattern passes.
+void ReadFrames(const float* base, std::int32_t c, std::int32_t n, bool downmix, SlotBuffers& b) {
+  const auto bytes = static_cast<std::size_t>(n) * sizeof(float);
+  for (auto& buffer : b.data) std::memset(buffer, 0, bytes);
+  const std::span<const int> slots = ChannelSlots(c);
+  for (std::size_t channel = 0; channel < slots.size(); ++channel) {
+    float* slot = b.data[slots[channel]];
+    for (std::int32_t f = 0; f < n; ++f)
+      std::memcpy(slot + f, base + static_cast<std::ptrdiff_t>(f) * c + channel, 4);
+  }
+  if (c == 1) {
+    float* l = b.data[kSlotL];
+    if (downmix)
+      for (std::int32_t f = 0; f < n; ++f) l[f] *= kMonoDownmixGain;
+    std::memcpy(b.data[kSlotR], l, bytes);
+  }
+}
+
+// Writes the slots back into the frames they came from.
+void WriteFrames(float* base, std::int32_t c, std::int32_t n, const SlotBuffers& b) {
+  const std::span<const int> slots = ChannelSlots(c);
+  for (std::size_t channel = 0; channel < slots.size(); ++channel) {
+    const float* slot = b.data[slots[channel]];
+    for (std::int32_t f = 0; f < n; ++f)
+      std::memcpy(base + static_cast<std::ptrdiff_t>(f) * c + channel, slot + f, 4);
   }
 }
 
@@ -147,14 +95,14 @@ void ProcessInPlace(float* samples, std::int32_t sampleCount, std::int32_t c, bo
                     Run run) {
   if (samples == nullptr || sampleCount <= 0 || c < 1) return;
   gFlat.processing = 1;
-  Planar p;
+  SlotBuffers b;
   std::int32_t frames = sampleCount / c;
   float* at = samples;
   while (frames > 0) {
     const std::int32_t n = frames < kMaxBlockFrames ? frames : kMaxBlockFrames;
-    ReadFrames(at, c, n, downmix, p);
-    run(p, n);
-    WriteFrames(at, c, n, p);
+    ReadFrames(at, c, n, downmix, b);
+    run(b.slots, n);
+    WriteFrames(at, c, n, b);
     at += static_cast<std::ptrdiff_t>(n) * c;
     frames -= n;
   }
@@ -220,19 +168,18 @@ QX_EXPORT void tziEnableDSPEngine(std::int32_t enable) {
 
 QX_EXPORT void tziProcess(float* samples, std::int32_t sampleCount) {
   if (gFlat.gfxEngine == nullptr || gFlat.engineEnabled == 0) return;
-  qx::ProcessInPlace(
-      samples, sampleCount, gFlat.gfxChannels, false, [](qx::Planar& p, std::int32_t n) {
-        gFlat.gfxEngine->Process(p.L(), p.R(), p.C(), p.Lfe(), p.SL(), p.SR(), p.BL(), p.BR(), n);
-      });
+  qx::ProcessInPlace(samples, sampleCount, gFlat.gfxChannels, false,
+                     [](float* const* s, std::int32_t n) {
+                       gFlat.gfxEngine->Process(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], n);
+                     });
 }
 
 QX_EXPORT void tziDownmix(float* samples, std::int32_t sampleCount) {
   if (gFlat.lfxEngine == nullptr || gFlat.engineEnabled == 0) return;
-  qx::ProcessInPlace(samples, sampleCount, gFlat.lfxChannels, true,
-                     [](qx::Planar& p, std::int32_t n) {
-                       gFlat.lfxEngine->Process(p.L(), p.R(), p.C(), p.Lfe(), p.SL(), p.SR(),
-                                                p.BL(), p.BR(), n, 0.75f);
-                     });
+  qx::ProcessInPlace(
+      samples, sampleCount, gFlat.lfxChannels, true, [](float* const* s, std::int32_t n) {
+        gFlat.lfxEngine->Process(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], n, 0.75f);
+      });
 }
 
 QX_EXPORT void tziGetMeterData(MeterBlock* out) {

@@ -38,6 +38,7 @@ class ITZGFXProc {
   ~ITZGFXProc() = default;
 };
 
+// The same two slots as ITZGFXProc; Process runs at the level its ITZProc holds.
 class ITZLFXProc {
  public:
   virtual std::int32_t SetDSPParams(std::uint32_t byteCount, const std::uint32_t* words) = 0;

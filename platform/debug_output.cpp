@@ -22,7 +22,8 @@ void OutputDebugString(std::u16string_view message) {
   }
   std::string text;
   if (!Utf16ToUtf8(message, &text)) text = "(malformed debug message)\n";
-  // One write, so that messages of several threads do not interleave.
+  // The whole message in one write (the loop only finishes a short write), so that messages
+  // of several threads do not interleave.
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);

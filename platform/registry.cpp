@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/read_fully.h"
 #include "platform/wide_string.h"
 
 namespace qx {
@@ -95,6 +96,16 @@ RegStatus WalkPath(int start, std::u16string_view path, bool create, int* out) {
   return RegStatus::kOk;
 }
 
+// Values keep their type word and DWORD data little-endian.
+std::uint32_t LoadLe32(const unsigned char* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
+}
+
+void StoreLe32(std::uint32_t v, unsigned char* p) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
 // Value file: little-endian 32-bit type, then the data.
 RegStatus ReadValue(int dir, std::u16string_view name, RegType type, std::size_t maxBytes,
                     std::vector<unsigned char>* data) {
@@ -112,18 +123,10 @@ RegStatus ReadValue(int dir, std::u16string_view name, RegType type, std::size_t
     return RegStatus::kWrongType;
   }
   std::vector<unsigned char> raw(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < raw.size()) {
-    const ssize_t n = ::read(fd, raw.data() + done, raw.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  const std::size_t done = ReadFully(fd, raw.data(), raw.size());
   ::close(fd);
   if (done != raw.size()) return RegStatus::kFailed;
-  const std::uint32_t stored = std::uint32_t{raw[0]} | (std::uint32_t{raw[1]} << 8) |
-                               (std::uint32_t{raw[2]} << 16) | (std::uint32_t{raw[3]} << 24);
-  if (stored != static_cast<std::uint32_t>(type)) return RegStatus::kWrongType;
+  if (LoadLe32(raw.data()) != static_cast<std::uint32_t>(type)) return RegStatus::kWrongType;
   if (raw.size() - 4 > maxBytes) return RegStatus::kMoreData;
   data->assign(raw.begin() + 4, raw.end());
   return RegStatus::kOk;
@@ -140,9 +143,7 @@ RegStatus WriteValue(int dir, std::u16string_view name, RegType type, const void
       ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return FromErrno(errno);
   std::vector<unsigned char> raw(4 + size);
-  const auto t = static_cast<std::uint32_t>(type);
-  for (int i = 0; i < 4; ++i)
-    raw[static_cast<std::size_t>(i)] = static_cast<unsigned char>(t >> (8 * i));
+  StoreLe32(static_cast<std::uint32_t>(type), raw.data());
   if (size != 0) std::memcpy(raw.data() + 4, data, size);
   bool ok = true;
   std::size_t done = 0;
@@ -218,17 +219,17 @@ RegStatus RegistryKey::OpenLocalMachine(RegistryKey* out) {
 }
 
 RegStatus RegistryKey::Open(std::u16string_view path, RegistryKey* out) const {
-  if (fd_ < 0) return RegStatus::kNotFound;
-  int fd = -1;
-  const RegStatus status = WalkPath(fd_, path, false, &fd);
-  if (status == RegStatus::kOk) *out = RegistryKey(fd);
-  return status;
+  return OpenPath(path, false, out);
 }
 
 RegStatus RegistryKey::Create(std::u16string_view path, RegistryKey* out) const {
+  return OpenPath(path, true, out);
+}
+
+RegStatus RegistryKey::OpenPath(std::u16string_view path, bool create, RegistryKey* out) const {
   if (fd_ < 0) return RegStatus::kNotFound;
   int fd = -1;
-  const RegStatus status = WalkPath(fd_, path, true, &fd);
+  const RegStatus status = WalkPath(fd_, path, create, &fd);
   if (status == RegStatus::kOk) *out = RegistryKey(fd);
   return status;
 }
@@ -239,8 +240,7 @@ RegStatus RegistryKey::GetDword(std::u16string_view name, std::uint32_t* out) co
   const RegStatus status = ReadValue(fd_, name, RegType::kDword, 4, &data);
   if (status != RegStatus::kOk) return status;
   if (data.size() != 4) return RegStatus::kWrongType;
-  *out = std::uint32_t{data[0]} | (std::uint32_t{data[1]} << 8) | (std::uint32_t{data[2]} << 16) |
-         (std::uint32_t{data[3]} << 24);
+  *out = LoadLe32(data.data());
   return RegStatus::kOk;
 }
 
@@ -264,9 +264,8 @@ RegStatus RegistryKey::GetString(std::u16string_view name, std::size_t maxBytes,
 
 RegStatus RegistryKey::SetDword(std::u16string_view name, std::uint32_t value) const {
   if (fd_ < 0) return RegStatus::kNotFound;
-  const unsigned char raw[4] = {
-      static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-      static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  unsigned char raw[4];
+  StoreLe32(value, raw);
   return WriteValue(fd_, name, RegType::kDword, raw, 4);
 }
 

@@ -66,6 +66,8 @@ class RegistryKey {
 
  private:
   explicit RegistryKey(int fd) : fd_(fd) {}
+  RegStatus OpenPath(std::u16string_view path, bool create, RegistryKey* out) const;
+
   int fd_ = -1;
 };
 

@@ -1,13 +1,14 @@
 #include "platform/wide_path_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/read_fully.h"
 #include "platform/wide_string.h"
 
 namespace qx {
@@ -40,13 +41,7 @@ std::size_t WidePathFile::Read(void* dst, std::size_t itemSize, std::size_t coun
   if (fd_ < 0 || itemSize == 0 || count == 0) return 0;
   const std::size_t want = itemSize * count;
   std::vector<unsigned char> bytes(want);
-  std::size_t got = 0;
-  while (got < want) {
-    const ssize_t n = ::read(fd_, bytes.data() + got, want - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const std::size_t got = ReadFully(fd_, bytes.data(), want);
   const std::size_t items = got / itemSize;
   std::memcpy(dst, bytes.data(), items * itemSize);
   return items;

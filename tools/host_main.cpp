@@ -1,6 +1,7 @@
 // qalvex64_host: stands in for the audio host. Reads a WAV file, hands the library a parameter
 // block, processes the audio in host-sized calls through the object interface (or the flat
 // interface), writes the result and prints the meter block and the processing load.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,26 +106,12 @@ std::int32_t DefaultMask(int channels) {
   return kMasks[channels];
 }
 
-const char* const kMeterWordNames[20] = {"boost AGC gain",
-                                         "cut AGC gain",
-                                         "four-band wide gain",
-                                         "four-band high gain",
-                                         "four-band mid gain",
-                                         "four-band low gain",
-                                         "bass limiter gain",
-                                         "L output limiter gain",
-                                         "pseudo-stereo state",
-                                         "LFE bass limiter gain",
-                                         "mid limiter gain",
-                                         "L widening limiter gain",
-                                         "(unused)",
-                                         "(unused)",
-                                         "(unused)",
-                                         "(unused)",
-                                         "(unused)",
-                                         "(unused)",
-                                         "(unused)",
-                                         "(unused)"};
+// Words 12 to 19 of the meter block are unused.
+const char* const kMeterWordNames[12] = {
+    "boost AGC gain",        "cut AGC gain",          "four-band wide gain",
+    "four-band high gain",   "four-band mid gain",    "four-band low gain",
+    "bass limiter gain",     "L output limiter gain", "pseudo-stereo state",
+    "LFE bass limiter gain", "mid limiter gain",      "L widening limiter gain"};
 
 struct Timing {
   std::chrono::steady_clock::duration busy{};
@@ -132,17 +119,23 @@ struct Timing {
   std::int64_t calls = 0;
   std::int64_t framesDone = 0;
 
+  // Runs call(pos, n) over totalFrames frames in host calls of at most frames frames, timing
+  // each; in real time, each call waits until the audio before it has played.
   template <typename Call>
-  void Run(int sampleRate, bool realtime, std::int64_t n, Call call) {
-    const auto t0 = std::chrono::steady_clock::now();
-    call();
-    busy += std::chrono::steady_clock::now() - t0;
-    ++calls;
-    framesDone += n;
-    if (realtime) {
-      std::this_thread::sleep_until(
-          start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double>(static_cast<double>(framesDone) / sampleRate)));
+  void RunCalls(std::int64_t totalFrames, int frames, int sampleRate, bool realtime, Call call) {
+    for (std::int64_t pos = 0; pos < totalFrames; pos += frames) {
+      const std::int64_t n = std::min<std::int64_t>(frames, totalFrames - pos);
+      const auto t0 = std::chrono::steady_clock::now();
+      call(pos, n);
+      busy += std::chrono::steady_clock::now() - t0;
+      ++calls;
+      framesDone += n;
+      if (realtime) {
+        std::this_thread::sleep_until(
+            start +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(static_cast<double>(framesDone) / sampleRate)));
+      }
     }
   }
 };
@@ -184,13 +177,11 @@ int main(int argc, char** argv) {
       parseResult = tziLoadDSPParams(static_cast<std::uint32_t>(words.size()), words.data());
     }
     tziEnableDSPEngine(1);
-    for (std::int64_t pos = 0; pos < in.frames; pos += o.frames) {
-      const std::int64_t n = std::min<std::int64_t>(o.frames, in.frames - pos);
-      timing.Run(in.sampleRate, o.realtime, n, [&] {
-        tziProcess(out.samples.data() + pos * in.channels,
-                   static_cast<std::int32_t>(n * in.channels));
-      });
-    }
+    timing.RunCalls(in.frames, o.frames, in.sampleRate, o.realtime,
+                    [&](std::int64_t pos, std::int64_t n) {
+                      tziProcess(out.samples.data() + pos * in.channels,
+                                 static_cast<std::int32_t>(n * in.channels));
+                    });
     tziGetMeterData(&meter);
   } else {
     ITZProc* proc = CreateTZProc();
@@ -201,13 +192,12 @@ int main(int argc, char** argv) {
       parseResult = gfx->SetDSPParams(static_cast<std::uint32_t>(words.size() * 4), words.data());
     }
     proc->MarkStreamStart();
-    for (std::int64_t pos = 0; pos < in.frames; pos += o.frames) {
-      const std::int64_t n = std::min<std::int64_t>(o.frames, in.frames - pos);
-      timing.Run(in.sampleRate, o.realtime, n, [&] {
-        gfx->Process(in.samples.data() + pos * in.channels, out.samples.data() + pos * out.channels,
-                     static_cast<std::uint32_t>(n), o.bypass);
-      });
-    }
+    timing.RunCalls(in.frames, o.frames, in.sampleRate, o.realtime,
+                    [&](std::int64_t pos, std::int64_t n) {
+                      gfx->Process(in.samples.data() + pos * in.channels,
+                                   out.samples.data() + pos * out.channels,
+                                   static_cast<std::uint32_t>(n), o.bypass);
+                    });
     proc->GetMeterData(&meter);
     proc->Destroy();
   }

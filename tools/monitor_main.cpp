@@ -82,7 +82,8 @@ std::vector<Announcement> ListAnnouncements() {
       RegistryKey instance;
       std::u16string name;
       if (kindKey.Open(child, &instance) == RegStatus::kOk &&
-          instance.GetString(kMeteringObjectNameValue, 512, &name) == RegStatus::kOk &&
+          instance.GetString(kMeteringObjectNameValue, kMaxMeteringObjectNameBytes, &name) ==
+              RegStatus::kOk &&
           IsMeteringAnnouncement(child, name)) {
         found.push_back({Narrow(kind), child, name});
       }

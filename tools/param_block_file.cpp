@@ -19,6 +19,13 @@ bool Fail(std::string* error, std::string message) {
   return false;
 }
 
+bool FailAt(std::string* error, int line, const std::string& message) {
+  return Fail(error, "line " + std::to_string(line) + ": " + message);
+}
+
+// Words are separated by blanks and commas.
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == ','; }
+
 // Largest path area an impulse-response record may carry (length word included).
 constexpr std::size_t kMaxPathAreaBytes = 255;
 
@@ -30,15 +37,15 @@ bool AppendPath(const std::string& raw, const std::string& baseDir,
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
   std::u16string wide;
   if (ec || !Utf8ToUtf16(absolute.string(), &wide)) {
-    return Fail(error, "line " + std::to_string(line) + ": path is not valid UTF-8");
+    return FailAt(error, line, "path is not valid UTF-8");
   }
   wide.push_back(u'\0');
   std::size_t bytes = wide.size() * 2;
   bytes = (bytes + 3) / 4 * 4;
   if (bytes + 4 > kMaxPathAreaBytes) {
-    return Fail(error, "line " + std::to_string(line) + ": path " + absolute.string() +
-                           " is too long for a parameter block (at most " +
-                           std::to_string((kMaxPathAreaBytes - 4) / 2 - 1) + " UTF-16 units)");
+    return FailAt(error, line,
+                  "path " + absolute.string() + " is too long for a parameter block (at most " +
+                      std::to_string((kMaxPathAreaBytes - 4) / 2 - 1) + " UTF-16 units)");
   }
   wide.resize(bytes / 2, u'\0');
   words->push_back(static_cast<std::uint32_t>(bytes));
@@ -92,29 +99,24 @@ bool ParseParameterBlockText(const std::string& text, const std::string& baseDir
     while (i < lineText.size()) {
       const char c = lineText[i];
       if (c == '#') break;
-      if (c == ' ' || c == '\t' || c == '\r' || c == ',') {
+      if (IsSeparator(c)) {
         ++i;
         continue;
       }
       if (c == '"') {
         const std::size_t close = lineText.find('"', i + 1);
-        if (close == std::string::npos)
-          return Fail(error, "line " + std::to_string(line) + ": unterminated path");
+        if (close == std::string::npos) return FailAt(error, line, "unterminated path");
         if (!AppendPath(lineText.substr(i + 1, close - i - 1), baseDir, &result, error, line))
           return false;
         i = close + 1;
         continue;
       }
       std::size_t end = i;
-      while (end < lineText.size() && lineText[end] != ' ' && lineText[end] != '\t' &&
-             lineText[end] != '\r' && lineText[end] != ',' && lineText[end] != '#') {
-        ++end;
-      }
+      while (end < lineText.size() && !IsSeparator(lineText[end]) && lineText[end] != '#') ++end;
       const std::string token = lineText.substr(i, end - i);
       std::uint32_t word = 0;
       if (!ParseNumber(token, &word)) {
-        return Fail(error,
-                    "line " + std::to_string(line) + ": '" + token + "' is not a 32-bit word");
+        return FailAt(error, line, "'" + token + "' is not a 32-bit word");
       }
       result.push_back(word);
       i = end;

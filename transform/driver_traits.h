@@ -1,5 +1,6 @@
 // Order bands of the real transform drivers, per processor variant (both directions use the
-// same bands). The spec builder takes its table bands from here too, so drivers and specs agree.
+// same bands). The RealSpec builder takes its table bands from here too, so drivers and specs
+// agree.
 //
 //   real order:  0 ... 4        ... kLastComplexKernelOrder  ... kLastMidOrder   kPassesOrder   ...
 //   29

@@ -48,10 +48,10 @@ void LargeSpecSizesLevelV5(int k, int* specBytes, int* workBytes);
 void LargeSpecSizesLevelV6(int k, int* specBytes, int* workBytes);
 
 // Builds the large-band area at `area` (spec + 136) for complex order k: the bit-reversal table,
-// then every level. Sets the spec's stageTwiddles, columnTwiddles and workBytes (bitReverseTable
-// is the caller's: it is `area`). Returns the first address after level 0's reservation
-// (64-byte aligned). The sine table is the spec's (table order = the spec's order) at every
-// level; sineEnd is passed down and not read.
+// then every level. Sets the RealSpec's stageTwiddles, columnTwiddles and workBytes
+// (bitReverseTable is the caller's: it is `area`). Returns the first address after level 0's
+// reservation (64-byte aligned). The sine table is the RealSpec's (table order = the RealSpec's
+// order) at every level; sineEnd is passed down and not read.
 float* BuildLargeTables(RealSpec* spec, int k, const float* sine, int tableOrder,
                         std::int32_t* area, const float* sineEnd);
 float* BuildLargeTablesV2(RealSpec* spec, int k, const float* sine, int tableOrder,

@@ -19,7 +19,7 @@ namespace qx {
 namespace {
 
 // The work area of one call: the caller's buffer from its first 64-byte boundary, or one of
-// the spec's workBytes allocated for the call and freed by the destructor.
+// the RealSpec's workBytes allocated for the call and freed by the destructor.
 template <typename C>
 class DriverWork {
  public:

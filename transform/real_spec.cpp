@@ -1,4 +1,4 @@
-// VariantSse2 members of the spec routines.
+// VariantSse2 members of the RealSpec routines.
 #include "transform/real_spec.h"
 
 #include "transform/aligned_memory.h"

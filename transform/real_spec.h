@@ -11,7 +11,7 @@
 //            orders 5, 6:   forward split | inverse split (from spec + 192)
 //            orders 0 to 4: nothing
 //
-// The tables are laid out for the processor variant that built the spec; a spec is valid only
+// The tables are laid out for the processor variant that built the RealSpec; a spec is valid only
 // with the drivers of that variant.
 #pragma once
 
@@ -56,7 +56,7 @@ static_assert(offsetof(RealSpec, bitReverseTable) == 32);
 static_assert(offsetof(RealSpec, columnTwiddles) == 64);
 static_assert(offsetof(RealSpec, reserved) + sizeof(RealSpec::reserved) == kRealSpecHeaderBytes);
 
-// Byte counts of the spec block, of the temporary initialisation buffer and of a caller's work
+// Byte counts of the RealSpec block, of the temporary initialisation buffer and of a caller's work
 // buffer (which includes 64 bytes of room for aligning it). One member per variant; hint is not
 // used. Checks: order > 30 (unsigned, so negatives too) StatusBadOrder, a null count pointer
 // StatusNullPointer, a bad flag StatusBadScaleFlag, order 30 StatusBadOrder.

@@ -1,4 +1,4 @@
-// Template bodies of the spec size query and initialisation, instantiated once per variant in
+// Template bodies of the RealSpec size query and initialisation, instantiated once per variant in
 // that variant's translation unit (inside an unnamed namespace there).
 //
 // Sizes, with round64(x) = x rounded up to a multiple of 64, n = 2^order, h = n/2, S the bytes
@@ -11,7 +11,7 @@
 //   large band           spec L + 2S + 256 (L, W from the variant's LargeSpecSizes)   work W
 //
 // plus 64 work bytes for aligning a caller's buffer whenever work > 0; init bytes (a SineTable
-// of the spec's order) round64(n + 4) + 64 above order 10, else 0.
+// of the RealSpec's order) round64(n + 4) + 64 above order 10, else 0.
 #pragma once
 
 #include <cmath>
@@ -45,7 +45,7 @@ constexpr bool InLargeBand(int order) {
   return order >= DriverTraits<V>::kFirstLargeOrder;
 }
 
-// The table bands of the spec are the drivers' bands; the direct band ends where the stage
+// The table bands of the RealSpec are the drivers' bands; the direct band ends where the stage
 // twiddle tables end.
 template <typename V>
 constexpr bool SpecBandsAgree() {

@@ -1,4 +1,4 @@
-// VariantSse2 member of the spec size query.
+// VariantSse2 member of the RealSpec size query.
 #include "transform/large_tables.h"
 #include "transform/real_spec.h"
 #include "transform/real_spec_body.h"

@@ -1,4 +1,4 @@
-// VariantSse2InOrder member of the spec size query (its spec builder comes with the variant's
+// VariantSse2InOrder member of the RealSpec size query (its spec builder comes with the variant's
 // tables).
 #include "transform/large_tables.h"
 #include "transform/real_spec.h"

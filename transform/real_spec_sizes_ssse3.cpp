@@ -1,4 +1,5 @@
-// VariantSsse3 member of the spec size query (its spec builder comes with the variant's tables).
+// VariantSsse3 member of the RealSpec size query (its spec builder comes with the variant's
+// tables).
 #include "transform/large_tables.h"
 #include "transform/real_spec.h"
 #include "transform/real_spec_body.h"

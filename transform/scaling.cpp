@@ -28,26 +28,28 @@ TransformStatus MultiplyPackedSpectrumImpl(const float* src, float* srcdst, int 
   } else {
     m = (len - 1) / 2;
   }
-  // Each product rounded, then the difference and the sum. Two pairs per vector:
-  //   a = | ar0 ai0 ar1 ai1 |  (src)      c = | cr0 ci0 cr1 ci1 |  (srcdst)
-  //   | ar*cr | ar*ci | ...  +  -(ai*ci) | ai*cr | ...  =  | re0 | im0 | re1 | im1 |
-  // (adding the negated product is the subtraction, exactly).
-  const __m128 negEven = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-  auto twoPairs = [&](int k) {
-    const __m128 a = _mm_loadu_ps(src + 2 * k - 1);
-    const __m128 c = _mm_loadu_ps(srcdst + 2 * k - 1);
-    const __m128 ar = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128 ai = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
-    const __m128 cSwapped = _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m128 p1 = _mm_mul_ps(ar, c);
-    const __m128 p2 = _mm_mul_ps(ai, cSwapped);
-    _mm_storeu_ps(srcdst + 2 * k - 1, _mm_add_ps(p1, _mm_xor_ps(p2, negEven)));
+  // Each product rounded, then the difference and the sum. Four pairs per step, split into a
+  // vector of real parts and one of imaginary parts:
+  //   a = | ar0 ai0 ar1 ai1 | ar2 ai2 ar3 ai3 |  (src)   c likewise (srcdst)
+  //   re = ar*cr - ai*ci,  im = ar*ci + ai*cr,  then interleaved back.
+  auto fourPairs = [&](int k) {
+    const float* pa = src + 2 * k - 1;
+    float* pc = srcdst + 2 * k - 1;
+    const __m128 a0 = _mm_loadu_ps(pa);
+    const __m128 a1 = _mm_loadu_ps(pa + 4);
+    const __m128 c0 = _mm_loadu_ps(pc);
+    const __m128 c1 = _mm_loadu_ps(pc + 4);
+    const __m128 ar = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 ai = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 cr = _mm_shuffle_ps(c0, c1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 ci = _mm_shuffle_ps(c0, c1, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 re = _mm_sub_ps(_mm_mul_ps(ar, cr), _mm_mul_ps(ai, ci));
+    const __m128 im = _mm_add_ps(_mm_mul_ps(ar, ci), _mm_mul_ps(ai, cr));
+    _mm_storeu_ps(pc, _mm_unpacklo_ps(re, im));
+    _mm_storeu_ps(pc + 4, _mm_unpackhi_ps(re, im));
   };
   int k = 1;
-  for (; k + 3 <= m; k += 4) {
-    twoPairs(k);
-    twoPairs(k + 2);
-  }
+  for (; k + 3 <= m; k += 4) fourPairs(k);
   for (; k <= m; ++k) {
     const float a = src[2 * k - 1];
     const float b = src[2 * k];

@@ -1,6 +1,6 @@
 // Status codes of the transform library's checking operations.
 //
-// Every checking operation tests its arguments in a fixed order (the spec pointer, its tag, the
+// Every checking operation tests its arguments in a fixed order (the RealSpec pointer, its tag, the
 // data pointers, then sizes) and returns the first failing status before it writes anything.
 // Kernels, passes, split passes, large-size routines and table builders check nothing.
 #pragma once

@@ -8,7 +8,7 @@
 //   value:  DC   Re X1  Im X1  Re X2  Im X2 ...  Re X(n/2-1)  Im X(n/2-1)  Nyquist
 //
 // (n = 1: [X0]; n = 2: [DC, Nyquist].) Forward is X[k] = sum x[m] e^(-2 pi i km/n), inverse
-// x[m] = sum X[k] e^(+2 pi i km/n); neither divides by n unless the spec's flag asks for it.
+// x[m] = sum X[k] e^(+2 pi i km/n); neither divides by n unless the RealSpec's flag asks for it.
 //
 // work: null (the transform then allocates and frees spec->workBytes per call when it needs
 // any), or a buffer of at least the workBytes that QueryRealSpecSize reports; it is used from

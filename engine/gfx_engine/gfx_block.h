@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "dsp/vector_ops.h"
 #include "engine/gfx_engine/gfx_engine.h"
 
 namespace qx {
@@ -23,5 +24,27 @@ struct GfxEngine::Block {
   bool oneSided;
   bool mono;
 };
+
+// Helpers for the channel pairs (L/R, SL/SR, BL/BR) that every step treats alike.
+
+// stages[0] over a, then stages[1] over b.
+template <typename Stage>
+inline void ProcessPair(Stage* stages, float* a, float* b, std::int32_t n) {
+  stages[0].Process(a, n);
+  stages[1].Process(b, n);
+}
+
+// An equaliser pair, each bank followed by the record's bank gain.
+inline void ProcessEqPair(EqBank* banks, float* a, float* b, float bankGain, std::int32_t n) {
+  banks[0].Process(a, n);
+  ScaleVector(a, bankGain, n);
+  banks[1].Process(b, n);
+  ScaleVector(b, bankGain, n);
+}
+
+inline void ScalePair(float* a, float* b, float g, std::int32_t n) {
+  ScaleVector(a, g, n);
+  ScaleVector(b, g, n);
+}
 
 }  // namespace qx

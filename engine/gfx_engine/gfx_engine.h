@@ -198,7 +198,11 @@ class GfxEngine {
   void SetFourBandRate(float rate);
   void LoadHighShelf(ShelfBiquad* shelves, int count, float freq, float gainDb);
   void ConfigureRider(ValueReader& v, RiderWords* words, GainRider* riders, int count);
+  void ConfigurePeaking(ValueReader& v, PeakingWords* words, GeneralBiquad* filters, int count);
   static void StoreSpectralWords(ValueReader& v, SpectralWords* words);
+  static void StoreFilterWords(ValueReader& v, FilterWords* words);
+  void DesignFilters(const FilterWords& words, bool highPass,
+                     std::initializer_list<SymmetricBiquad*> filters);
   void DesignChannelFilters(const FilterWords& own, const FilterWords& linked, bool highPass,
                             std::initializer_list<SymmetricBiquad*> filters);
   // Equaliser helpers.
@@ -207,7 +211,7 @@ class GfxEngine {
   void RelinkChannelFilters();
   void SetUpSynthesisInjector(MidInjector* injector, const SynthesisWords& words,
                               float injectionGain);
-  void SetUpInjection(MidInjector* injector, const InjectionWords& words);
+  void SetUpInjection(MidInjector* injector, float gain, std::int32_t delayOn, float delayMs);
   void ConfigureSpectral(SpectralFilter* filter, const SpectralWords& words);
   void ConfigureBass(const BassWords& words, GeneralBiquad* shelves, int shelfCount,
                      BassEnhancer* enhancer, int mode, OctaveDownBass* sub, int subCount);

@@ -39,8 +39,7 @@ void GfxEngine::FillPath(Block& b) {
           ScaleVector(b.sr, frontGain, n);
           AccumulateScaledVector(b.sr, b.br, frontGain, n);
         } else {
-          ScaleVector(b.sl, fill.frontToRear, n);
-          ScaleVector(b.sr, fill.frontToRear, n);
+          ScalePair(b.sl, b.sr, fill.frontToRear, n);
         }
         AccumulateVector(b.sl, b.l, n);
         AccumulateVector(b.sr, b.r, n);
@@ -56,8 +55,7 @@ void GfxEngine::FillPath(Block& b) {
   if (enable_[ModuleCopyUpmix] != 0) {
     const auto& up = w_.copyUpmix;
     if (b.layout == 6 && k == 8 && spk.hasBack != 0 && !rearFill) {
-      ScaleVector(b.sl, 0.707f, n);
-      ScaleVector(b.sr, 0.707f, n);
+      ScalePair(b.sl, b.sr, 0.707f, n);
       CopyVector(b.bl, b.sl, n);
       CopyVector(b.br, b.sr, n);
     } else if (b.layout == 2) {
@@ -81,14 +79,8 @@ void GfxEngine::FillPath(Block& b) {
       }
       if (k > 2) {
         for (float* ch : {b.l, b.r, b.c, b.lfe}) ScaleVector(ch, up.front, n);
-        if (surroundCopy) {
-          ScaleVector(b.sl, up.front, n);
-          ScaleVector(b.sr, up.front, n);
-        }
-        if (backCopy) {
-          ScaleVector(b.bl, up.front, n);
-          ScaleVector(b.br, up.front, n);
-        }
+        if (surroundCopy) ScalePair(b.sl, b.sr, up.front, n);
+        if (backCopy) ScalePair(b.bl, b.br, up.front, n);
       }
     }
   }
@@ -116,33 +108,19 @@ void GfxEngine::OutputStage(Block& b) {
 
   // 1 to 4: front filters.
   if (en(ModuleCrossover) || (k > 4 && spk.hasLfe != 0 && der.frontOn != 0)) {
-    s_.crossover[0].Process(l, n);
-    s_.crossover[1].Process(r, n);
-    if (fillA0B1) {
-      s_.fillFrontHighPass[0].Process(l, n);
-      s_.fillFrontHighPass[1].Process(r, n);
-    }
+    ProcessPair(s_.crossover, l, r, n);
+    if (fillA0B1) ProcessPair(s_.fillFrontHighPass, l, r, n);
   }
   if (en(ModuleFir) && fileLoaded_ != 0) {
     s_.fir[0].Process(l, l, n);
     s_.fir[1].Process(r, r, n);
   }
-  if (en(ModulePostEq)) {
-    s_.postEq[0].Process(l, n);
-    ScaleVector(l, w_.postEq.bankGain, n);
-    s_.postEq[1].Process(r, n);
-    ScaleVector(r, w_.postEq.bankGain, n);
-  }
+  if (en(ModulePostEq)) ProcessEqPair(s_.postEq, l, r, w_.postEq.bankGain, n);
   if (en(ModuleLowPass)) {
-    s_.lowPass[0].Process(l, n);
-    s_.lowPass[1].Process(r, n);
-    if (fillA0B0) {
-      s_.fillFrontLowPass[0].Process(l, n);
-      s_.fillFrontLowPass[1].Process(r, n);
-    }
+    ProcessPair(s_.lowPass, l, r, n);
+    if (fillA0B0) ProcessPair(s_.fillFrontLowPass, l, r, n);
   }
-  ScaleVector(l, trims.frontPair, n);
-  ScaleVector(r, trims.frontPair, n);
+  ScalePair(l, r, trims.frontPair, n);
 
   // 6 to 9: the other channels.
   if (b.mode <= 1 && k > 4 && spk.hasLfe != 0) ScaleVector(b.lfe, trims.lfe, n);
@@ -165,72 +143,40 @@ void GfxEngine::OutputStage(Block& b) {
     const bool eightBack = k == 8 && spk.hasBack != 0;
     const bool fillA0 = b.mode == 0 && rearFill && fill.switchA == 0;
     if (en(ModuleSurroundHighPass)) {
-      s_.surroundHighPass[0].Process(b.sl, n);
-      s_.surroundHighPass[1].Process(b.sr, n);
+      ProcessPair(s_.surroundHighPass, b.sl, b.sr, n);
       const bool run = fillA0 && (fill.switchB == 1 ? (eightBack || spk.hasBack == 0)
                                                     : (k < 8 || spk.hasBack == 0));
-      if (run) {
-        s_.fillSurroundHighPass[0].Process(b.sl, n);
-        s_.fillSurroundHighPass[1].Process(b.sr, n);
-      }
+      if (run) ProcessPair(s_.fillSurroundHighPass, b.sl, b.sr, n);
     }
-    if (en(ModuleSurroundEq)) {
-      s_.surroundEq[0].Process(b.sl, n);
-      ScaleVector(b.sl, w_.surroundEq.bankGain, n);
-      s_.surroundEq[1].Process(b.sr, n);
-      ScaleVector(b.sr, w_.surroundEq.bankGain, n);
-    }
+    if (en(ModuleSurroundEq)) ProcessEqPair(s_.surroundEq, b.sl, b.sr, w_.surroundEq.bankGain, n);
     if (en(ModuleSurroundLowPass)) {
-      s_.surroundLowPass[0].Process(b.sl, n);
-      s_.surroundLowPass[1].Process(b.sr, n);
+      ProcessPair(s_.surroundLowPass, b.sl, b.sr, n);
       const bool run = fillA0 && (fill.switchB == 1 ? (k < 8 || spk.hasBack == 0)
                                                     : (spk.hasBack == 0 || k == 8));
-      if (run) {
-        s_.fillSurroundLowPass[0].Process(b.sl, n);
-        s_.fillSurroundLowPass[1].Process(b.sr, n);
-      }
+      if (run) ProcessPair(s_.fillSurroundLowPass, b.sl, b.sr, n);
     }
-    ScaleVector(b.sl, trims.surroundPair, n);
-    ScaleVector(b.sr, trims.surroundPair, n);
+    ScalePair(b.sl, b.sr, trims.surroundPair, n);
   }
   if (b.mode <= 1 && k == 8 && spk.hasBack != 0) {
     if (en(ModuleBackHighPass)) {
-      s_.backHighPass[0].Process(b.bl, n);
-      s_.backHighPass[1].Process(b.br, n);
-      if (b.mode == 0 && fillA0B0) {
-        s_.fillBackHighPass[0].Process(b.bl, n);
-        s_.fillBackHighPass[1].Process(b.br, n);
-      }
+      ProcessPair(s_.backHighPass, b.bl, b.br, n);
+      if (b.mode == 0 && fillA0B0) ProcessPair(s_.fillBackHighPass, b.bl, b.br, n);
     }
-    if (en(ModuleBackEq)) {
-      s_.backEq[0].Process(b.bl, n);
-      ScaleVector(b.bl, w_.backEq.bankGain, n);
-      s_.backEq[1].Process(b.br, n);
-      ScaleVector(b.br, w_.backEq.bankGain, n);
-    }
+    if (en(ModuleBackEq)) ProcessEqPair(s_.backEq, b.bl, b.br, w_.backEq.bankGain, n);
     if (en(ModuleBackLowPass)) {
-      s_.backLowPass[0].Process(b.bl, n);
-      s_.backLowPass[1].Process(b.br, n);
-      if (b.mode == 0 && fillA0B1) {
-        s_.fillBackLowPass[0].Process(b.bl, n);
-        s_.fillBackLowPass[1].Process(b.br, n);
-      }
+      ProcessPair(s_.backLowPass, b.bl, b.br, n);
+      if (b.mode == 0 && fillA0B1) ProcessPair(s_.fillBackLowPass, b.bl, b.br, n);
     }
-    ScaleVector(b.bl, trims.backPair, n);
-    ScaleVector(b.br, trims.backPair, n);
+    ScalePair(b.bl, b.br, trims.backPair, n);
   }
 
   // 10 to 12: level controls and the post-AGC gain.
   float* const all[8] = {b.l, b.r, b.c, b.lfe, b.sl, b.sr, b.bl, b.br};
   const std::int32_t useCentre = b.mode <= 1 && k > 4 && spk.hasCentre != 0 ? 1 : 0;
-  auto runAgc = [&](LevelControl& agc) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      const float g = agc.Step(l[i], r[i], b.c[i], useCentre);
-      for (float* ch : all) ch[i] = ch[i] * g;
-    }
-  };
-  if (en(ModuleAgcBoost) && on_ != 0 && w_.agcBoost.active != 0) runAgc(s_.agcBoost);
-  if (en(ModuleAgcCut) && on_ != 0) runAgc(s_.agcCut);
+  if (en(ModuleAgcBoost) && on_ != 0 && w_.agcBoost.active != 0) {
+    s_.agcBoost.ScaleFrames(all, n, useCentre);
+  }
+  if (en(ModuleAgcCut) && on_ != 0) s_.agcCut.ScaleFrames(all, n, useCentre);
   if (on_ != 0) {
     for (float* ch : all) ScaleVector(ch, trims.postAgc, n);
   }
@@ -267,10 +213,7 @@ void GfxEngine::ReducedPath(Block& b) {
   const SpeakerLayout& spk = w_.speakers;
   const auto& der = w_.lfeDerivation;
   if (b.k > 4 && spk.hasLfe != 0) {
-    if (der.frontOn != 0) {
-      s_.crossover[0].Process(b.l, b.n);
-      s_.crossover[1].Process(b.r, b.n);
-    }
+    if (der.frontOn != 0) ProcessPair(s_.crossover, b.l, b.r, b.n);
     if (der.centreOn != 0 && spk.hasCentre != 0) s_.centreHighPass.Process(b.c, b.n);
   }
   Levels(b);
@@ -298,19 +241,12 @@ void GfxEngine::Delays(Block& b) {
   const std::int32_t n = b.n;
   const SpeakerLayout& spk = w_.speakers;
   const auto& d = w_.delays;
-  if (d.front > 0.0f) {
-    s_.delay[0].Process(b.l, n);
-    s_.delay[1].Process(b.r, n);
-  }
+  if (d.front > 0.0f) ProcessPair(&s_.delay[0], b.l, b.r, n);
   if (d.centre > 0.0f && b.k > 4 && spk.hasCentre != 0) s_.delay[2].Process(b.c, n);
   if (d.surround > 0.0f && b.k > 4 && spk.hasSurround != 0) {
-    s_.delay[3].Process(b.sl, n);
-    s_.delay[4].Process(b.sr, n);
+    ProcessPair(&s_.delay[3], b.sl, b.sr, n);
   }
-  if (d.back > 0.0f && b.k == 8 && spk.hasBack != 0) {
-    s_.delay[5].Process(b.bl, n);
-    s_.delay[6].Process(b.br, n);
-  }
+  if (d.back > 0.0f && b.k == 8 && spk.hasBack != 0) ProcessPair(&s_.delay[5], b.bl, b.br, n);
 }
 
 void GfxEngine::EndRules(Block& b) {

@@ -38,6 +38,61 @@ std::int32_t DetectLayout(const float* l, const float* r, const float* c, const 
   return c3 > half ? 6 : 8;
 }
 
+// A rear pair (surround or back) and the stages that synthesise it from the fronts.
+struct RearPair {
+  float* a;
+  float* b;
+  MidInjector& synthesis;
+  MidInjector& injection;
+  GeneralBiquad* peaking;  // two, one per channel
+  SpectralFilter& spectral;
+  const SynthesisWords& words;
+  float injectionMix;
+  bool injectionOn, peakingOn, spectralOn;
+};
+
+// The pair's peaking filters, then its spectral filter, each when its module is on.
+void ShapeRearPair(const RearPair& p, std::int32_t n) {
+  if (p.peakingOn) ProcessPair(p.peaking, p.a, p.b, n);
+  if (p.spectralOn) p.spectral.Process(p.a, p.b, n);
+}
+
+// Stereo content: the pair is the fronts' synthesis at the pair gain, then shaped.
+void SynthesiseRearPair(const RearPair& p, const float* l, const float* r, std::int32_t n) {
+  CopyVector(p.a, l, n);
+  CopyVector(p.b, r, n);
+  p.synthesis.Process(p.a, p.b, n);
+  ScalePair(p.a, p.b, p.words.pairGain, n);
+  ShapeRearPair(p, n);
+}
+
+// Multichannel content: the pair's own injection, added to it.
+void InjectRearPair(const RearPair& p, float* w0, float* w1, std::int32_t n) {
+  if (!p.injectionOn) return;
+  CopyVector(w0, p.a, n);
+  CopyVector(w1, p.b, n);
+  p.injection.Process(w0, w1, n);
+  AccumulateScaledVector(p.a, w0, p.injectionMix, n);
+  AccumulateScaledVector(p.b, w1, p.injectionMix, n);
+}
+
+// Multichannel content: the fronts' synthesis, mixed in before or after the pair is shaped.
+void MixRearSynthesis(const RearPair& p, const float* l, const float* r, float* w0, float* w1,
+                      std::int32_t n) {
+  CopyVector(w0, l, n);
+  CopyVector(w1, r, n);
+  p.synthesis.Process(w0, w1, n);
+  if (p.words.mixFirst != 0) {
+    AccumulateScaledVector(p.a, w0, p.words.mixGain, n);
+    AccumulateScaledVector(p.b, w1, p.words.mixGain, n);
+  }
+  ShapeRearPair(p, n);
+  if (p.words.mixFirst == 0) {
+    AccumulateScaledVector(p.a, w0, p.words.mixGain, n);
+    AccumulateScaledVector(p.b, w1, p.words.mixGain, n);
+  }
+}
+
 }  // namespace
 
 std::int32_t GfxEngine::DetectMono(float l, float r) {
@@ -210,18 +265,9 @@ bool GfxEngine::MainChain(Block& b) {
   }
 
   // 8 to 10. Echo, exciter, treble shelf.
-  if (en(ModuleEcho)) {
-    s_.echo[0].Process(l, n);
-    s_.echo[1].Process(r, n);
-  }
-  if (en(ModuleExciter)) {
-    s_.exciter[0].Process(l, n);
-    s_.exciter[1].Process(r, n);
-  }
-  if (en(ModuleTrebleShelf)) {
-    s_.trebleShelf[0].Process(l, n);
-    s_.trebleShelf[1].Process(r, n);
-  }
+  if (en(ModuleEcho)) ProcessPair(s_.echo, l, r, n);
+  if (en(ModuleExciter)) ProcessPair(s_.exciter, l, r, n);
+  if (en(ModuleTrebleShelf)) ProcessPair(s_.trebleShelf, l, r, n);
 
   // 11. Widening.
   if (en(ModuleWidening) && w_.frontGain.bypass == 0) {
@@ -231,31 +277,13 @@ bool GfxEngine::MainChain(Block& b) {
     CopyVector(w1_, r, n);
     ScaleVector(w1_, wid.inputGain, n);
     s_.wideningInjector.Process(w0_, w1_, n);
-    if (en(ModuleWideningShelf)) {
-      s_.wideningShelf[0].Process(w0_, n);
-      s_.wideningShelf[1].Process(w1_, n);
-    }
-    if (en(ModuleWideningHighPass)) {
-      s_.wideningHighPass[0].Process(w0_, n);
-      s_.wideningHighPass[1].Process(w1_, n);
-    }
-    if (en(ModuleWideningPeaking)) {
-      s_.wideningPeaking[0].Process(w0_, n);
-      s_.wideningPeaking[1].Process(w1_, n);
-    }
-    if (en(ModuleWideningEq)) {
-      s_.wideningEq[0].Process(w0_, n);
-      ScaleVector(w0_, w_.wideningEq.bankGain, n);
-      s_.wideningEq[1].Process(w1_, n);
-      ScaleVector(w1_, w_.wideningEq.bankGain, n);
-    }
+    if (en(ModuleWideningShelf)) ProcessPair(s_.wideningShelf, w0_, w1_, n);
+    if (en(ModuleWideningHighPass)) ProcessPair(s_.wideningHighPass, w0_, w1_, n);
+    if (en(ModuleWideningPeaking)) ProcessPair(s_.wideningPeaking, w0_, w1_, n);
+    if (en(ModuleWideningEq)) ProcessEqPair(s_.wideningEq, w0_, w1_, w_.wideningEq.bankGain, n);
     if (en(ModuleWideningSpectral)) s_.wideningSpectral.Process(w0_, w1_, n);
-    if (en(ModuleWideningLimiter)) {
-      s_.wideningLimiter[0].Process(w0_, n);
-      s_.wideningLimiter[1].Process(w1_, n);
-    }
-    ScaleVector(w0_, w_.blend.widening, n);
-    ScaleVector(w1_, w_.blend.widening, n);
+    if (en(ModuleWideningLimiter)) ProcessPair(s_.wideningLimiter, w0_, w1_, n);
+    ScalePair(w0_, w1_, w_.blend.widening, n);
     if (wid.replace != 0) {
       CopyVector(l, w0_, n);
       CopyVector(r, w1_, n);
@@ -266,14 +294,8 @@ bool GfxEngine::MainChain(Block& b) {
   }
 
   // 12, 13. Main equaliser and front gain.
-  if (en(ModuleMainEq)) {
-    s_.mainEq[0].Process(l, n);
-    ScaleVector(l, w_.mainEq.bankGain, n);
-    s_.mainEq[1].Process(r, n);
-    ScaleVector(r, w_.mainEq.bankGain, n);
-  }
-  ScaleVector(l, w_.frontGain.gain, n);
-  ScaleVector(r, w_.frontGain.gain, n);
+  if (en(ModuleMainEq)) ProcessEqPair(s_.mainEq, l, r, w_.mainEq.bankGain, n);
+  ScalePair(l, r, w_.frontGain.gain, n);
 
   // 14 to 16. Rear-fill copies around the bass stage, and the bass stage.
   const auto& fill = w_.rearFill;
@@ -284,13 +306,9 @@ bool GfxEngine::MainChain(Block& b) {
   }
   const auto& bass = w_.bass;
   if (en(ModuleBass) && !(rearFill && fill.switchA == 0 && fill.switchB == 1)) {
-    if ((b.mode <= 2 && bass.shelfOn != 0) || b.mode == 3) {
-      s_.bassShelf[0].Process(l, n);
-      s_.bassShelf[1].Process(r, n);
-    }
+    if ((b.mode <= 2 && bass.shelfOn != 0) || b.mode == 3) ProcessPair(s_.bassShelf, l, r, n);
     if (b.mode == 0 && bass.subOn != 0 && (k < 4 || spk.hasLfe == 0)) {
-      s_.subBass[0].Process(l, n);
-      s_.subBass[1].Process(r, n);
+      ProcessPair(s_.subBass, l, r, n);  // the L and R twins; [2] is the LFE's
     }
     if ((b.mode <= 2 && bass.enhancerOn != 0) || bass.addSwitch == 0) {
       s_.bassEnhancer.Process(l, r, n);
@@ -341,104 +359,60 @@ bool GfxEngine::MainChain(Block& b) {
   }
 
   // 19. Surround synthesis.
-  const auto& sur = w_.surroundSynthesis;
   if (b.mode <= 1 && k > 2 && spk.hasSurround != 0 && (!rearFill || (k == 8 && spk.hasBack))) {
+    const RearPair surround{b.sl,
+                            b.sr,
+                            s_.surroundSynthesis,
+                            s_.surroundInjection,
+                            s_.surroundPeaking,
+                            s_.surroundSpectral,
+                            w_.surroundSynthesis,
+                            w_.surroundInjection.mixGain,
+                            en(ModuleSurroundInjection),
+                            en(ModuleSurroundPeaking),
+                            en(ModuleSurroundSpectral)};
     if (!multichannel) {
-      CopyVector(b.sl, l, n);
-      CopyVector(b.sr, r, n);
-      s_.surroundSynthesis.Process(b.sl, b.sr, n);
-      ScaleVector(b.sl, sur.pairGain, n);
-      ScaleVector(b.sr, sur.pairGain, n);
-      if (en(ModuleSurroundPeaking)) {
-        s_.surroundPeaking[0].Process(b.sl, n);
-        s_.surroundPeaking[1].Process(b.sr, n);
-      }
-      if (en(ModuleSurroundSpectral)) s_.surroundSpectral.Process(b.sl, b.sr, n);
+      SynthesiseRearPair(surround, l, r, n);
     } else {
       if (b.layout == 6 && k == 8 && spk.hasBack != 0 && !rearFill) {
-        ScaleVector(b.sl, 0.707f, n);
-        ScaleVector(b.sr, 0.707f, n);
+        ScalePair(b.sl, b.sr, 0.707f, n);
         CopyVector(b.bl, b.sl, n);
         CopyVector(b.br, b.sr, n);
       }
-      if (en(ModuleSurroundInjection)) {
-        CopyVector(w0_, b.sl, n);
-        CopyVector(w1_, b.sr, n);
-        s_.surroundInjection.Process(w0_, w1_, n);
-        AccumulateScaledVector(b.sl, w0_, w_.surroundInjection.mixGain, n);
-        AccumulateScaledVector(b.sr, w1_, w_.surroundInjection.mixGain, n);
-      }
+      InjectRearPair(surround, w0_, w1_, n);
       if (rearFill) {
         AccumulateScaledVector(b.bl, b.sl, fill.frontToRear, n);
         AccumulateScaledVector(b.br, b.sr, fill.frontToRear, n);
       }
-      CopyVector(w0_, l, n);
-      CopyVector(w1_, r, n);
-      s_.surroundSynthesis.Process(w0_, w1_, n);
-      if (sur.mixFirst != 0) {
-        AccumulateScaledVector(b.sl, w0_, sur.mixGain, n);
-        AccumulateScaledVector(b.sr, w1_, sur.mixGain, n);
-      }
-      if (en(ModuleSurroundPeaking)) {
-        s_.surroundPeaking[0].Process(b.sl, n);
-        s_.surroundPeaking[1].Process(b.sr, n);
-      }
-      if (en(ModuleSurroundSpectral)) s_.surroundSpectral.Process(b.sl, b.sr, n);
-      if (sur.mixFirst == 0) {
-        AccumulateScaledVector(b.sl, w0_, sur.mixGain, n);
-        AccumulateScaledVector(b.sr, w1_, sur.mixGain, n);
-      }
+      MixRearSynthesis(surround, l, r, w0_, w1_, n);
     }
   }
 
   // 20. Back synthesis.
-  const auto& back = w_.backSynthesis;
   if (b.mode <= 1 && k == 8 && spk.hasBack != 0 && !rearFill) {
+    const RearPair back{b.bl,
+                        b.br,
+                        s_.backSynthesis,
+                        s_.backInjection,
+                        s_.backPeaking,
+                        s_.backSpectral,
+                        w_.backSynthesis,
+                        w_.backInjection.mixGain,
+                        en(ModuleBackInjection),
+                        en(ModuleBackPeaking),
+                        en(ModuleBackSpectral)};
     if (multichannel) {
-      if (en(ModuleBackInjection)) {
-        CopyVector(w0_, b.bl, n);
-        CopyVector(w1_, b.br, n);
-        s_.backInjection.Process(w0_, w1_, n);
-        AccumulateScaledVector(b.bl, w0_, w_.backInjection.mixGain, n);
-        AccumulateScaledVector(b.br, w1_, w_.backInjection.mixGain, n);
-      }
-      CopyVector(w0_, l, n);
-      CopyVector(w1_, r, n);
-      s_.backSynthesis.Process(w0_, w1_, n);
-      if (back.mixFirst != 0) {
-        AccumulateScaledVector(b.bl, w0_, back.mixGain, n);
-        AccumulateScaledVector(b.br, w1_, back.mixGain, n);
-      }
-      if (en(ModuleBackPeaking)) {
-        s_.backPeaking[0].Process(b.bl, n);
-        s_.backPeaking[1].Process(b.br, n);
-      }
-      if (en(ModuleBackSpectral)) s_.backSpectral.Process(b.bl, b.br, n);
-      if (back.mixFirst == 0) {
-        AccumulateScaledVector(b.bl, w0_, back.mixGain, n);
-        AccumulateScaledVector(b.br, w1_, back.mixGain, n);
-      }
+      InjectRearPair(back, w0_, w1_, n);
+      MixRearSynthesis(back, l, r, w0_, w1_, n);
     } else {
-      CopyVector(b.bl, l, n);
-      CopyVector(b.br, r, n);
-      s_.backSynthesis.Process(b.bl, b.br, n);
-      ScaleVector(b.bl, back.pairGain, n);
-      ScaleVector(b.br, back.pairGain, n);
-      if (en(ModuleBackPeaking)) {
-        s_.backPeaking[0].Process(b.bl, n);
-        s_.backPeaking[1].Process(b.br, n);
-      }
-      if (en(ModuleBackSpectral)) s_.backSpectral.Process(b.bl, b.br, n);
+      SynthesiseRearPair(back, l, r, n);
     }
   }
 
   // 21. Rear-fill bass, in any mode.
   if (rearFill && ((k == 8 && spk.hasBack != 0) || (k > 2 && spk.hasSurround != 0))) {
     if (en(ModuleBass) && fill.switchA == 0 && fill.switchB == 1) {
-      if (bass.shelfOn != 0) {
-        s_.bassShelf[0].Process(b.bl, n);
-        s_.bassShelf[1].Process(b.br, n);
-      }
+      if (bass.shelfOn != 0) ProcessPair(s_.bassShelf, b.bl, b.br, n);
       if (bass.enhancerOn != 0 || bass.addSwitch == 0) s_.bassEnhancer.Process(b.bl, b.br, n);
     }
     if (k < 8 || spk.hasBack == 0) {
@@ -450,8 +424,7 @@ bool GfxEngine::MainChain(Block& b) {
   // 22. Centre extraction from stereo content.
   if (k > 4 && spk.hasCentre != 0 && b.layout == 2) {
     s_.centreExtraction.Process(l, r, n);
-    ScaleVector(l, w_.centreExtraction.frontGain, n);
-    ScaleVector(r, w_.centreExtraction.frontGain, n);
+    ScalePair(l, r, w_.centreExtraction.frontGain, n);
   }
 
   // 23. Centre spread.

@@ -64,11 +64,7 @@ void LfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, flo
   float* const channels[8] = {l, r, c, lfe, sl, sr, bl, br};
 
   if (agcEnable_ != 0 && on_ != 0 && agcSkip_ == 0) {
-    const std::int32_t useCentre = in > 4 ? 1 : 0;
-    for (std::int32_t i = 0; i < frames; ++i) {
-      const float g = levelControl_.Step(l[i], r[i], c[i], useCentre);
-      for (float* ch : channels) ch[i] = ch[i] * g;
-    }
+    levelControl_.ScaleFrames(channels, frames, in > 4 ? 1 : 0);
   }
 
   if (in == 4) {

@@ -74,16 +74,13 @@ void GfxEngine::SetLfeBass(std::uint32_t flags, const std::uint32_t* values) {
 
 void GfxEngine::SetCrossover(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  v.Float(0, &w_.crossover.freq);
-  v.Float(1, &w_.crossover.q);
-  const FilterWords& c = w_.crossover;
-  for (SymmetricBiquad* f : {&s_.crossover[0], &s_.crossover[1], &s_.fillFrontHighPass[0],
-                             &s_.fillFrontHighPass[1]}) {
-    DesignHighPass(f, c.freq, c.q, Rate());
-  }
+  StoreFilterWords(v, &w_.crossover);
+  DesignFilters(w_.crossover, true,
+                {&s_.crossover[0], &s_.crossover[1], &s_.fillFrontHighPass[0],
+                 &s_.fillFrontHighPass[1]});
   if (w_.link != 0) {
-    DesignHighPass(&s_.centreHighPass, c.freq, c.q, Rate());
-    DesignHighPass(&s_.fillCentreHighPass, c.freq, c.q, Rate());
+    // The channel high-passes follow the crossover while linked.
+    SetCentreHighPass(0, nullptr);
     SetSurroundHighPass(0, nullptr);
     SetBackHighPass(0, nullptr);
   }
@@ -91,16 +88,12 @@ void GfxEngine::SetCrossover(std::uint32_t flags, const std::uint32_t* values) {
 
 void GfxEngine::SetLowPass(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  v.Float(0, &w_.lowPass.freq);
-  v.Float(1, &w_.lowPass.q);
-  const FilterWords& c = w_.lowPass;
-  for (SymmetricBiquad* f :
-       {&s_.lowPass[0], &s_.lowPass[1], &s_.fillFrontLowPass[0], &s_.fillFrontLowPass[1]}) {
-    DesignLowPass(f, c.freq, c.q, Rate());
-  }
+  StoreFilterWords(v, &w_.lowPass);
+  DesignFilters(w_.lowPass, false,
+                {&s_.lowPass[0], &s_.lowPass[1], &s_.fillFrontLowPass[0], &s_.fillFrontLowPass[1]});
   if (w_.link != 0) {
-    DesignLowPass(&s_.centreLowPass, c.freq, c.q, Rate());
-    DesignLowPass(&s_.fillCentreLowPass, c.freq, c.q, Rate());
+    // The channel low-passes follow the output low-pass while linked.
+    SetCentreLowPass(0, nullptr);
     SetSurroundLowPass(0, nullptr);
     SetBackLowPass(0, nullptr);
   }

@@ -27,18 +27,12 @@ void StoreInjectionWords(ValueReader& v, InjectionWords* s) {
   v.Db(3, &s->mixGain);
 }
 
-void StoreFilterWords(ValueReader& v, FilterWords* f) {
+}  // namespace
+
+void GfxEngine::StoreFilterWords(ValueReader& v, FilterWords* f) {
   v.Float(0, &f->freq);
   v.Float(1, &f->q);
 }
-
-void StorePeakingWords(ValueReader& v, PeakingWords* p) {
-  v.Float(0, &p->freq);
-  v.Float(1, &p->q);
-  v.Db(2, &p->gain);
-}
-
-}  // namespace
 
 void GfxEngine::SetUpSynthesisInjector(MidInjector* injector, const SynthesisWords& words,
                                        float injectionGain) {
@@ -53,14 +47,16 @@ void GfxEngine::SetUpSynthesisInjector(MidInjector* injector, const SynthesisWor
   DesignHighPass(&injector->highPass, words.highPassFreq, words.highPassQ, rate);
 }
 
-void GfxEngine::SetUpInjection(MidInjector* injector, const InjectionWords& words) {
+// An injector with its own delay and fixed, unused filters.
+void GfxEngine::SetUpInjection(MidInjector* injector, float gain, std::int32_t delayOn,
+                               float delayMs) {
   const float rate = Rate();
-  injector->gain = -words.gain;
-  injector->delayMs = words.delayMs;
-  injector->delayOn = words.delayOn;
+  injector->gain = -gain;
+  injector->delayMs = delayMs;
+  injector->delayOn = delayOn;
   injector->lowPassOn = 0;
   injector->highPassOn = 0;
-  injector->delay.SetDelay(words.delayMs, rate);
+  injector->delay.SetDelay(delayMs, rate);
   DesignLowPass(&injector->lowPass, 10000.0f, 1.0f, rate);
   DesignHighPass(&injector->highPass, 100.0f, 1.0f, rate);
 }
@@ -127,28 +123,28 @@ void GfxEngine::SetBackSpectral(std::uint32_t flags, const std::uint32_t* values
 
 void GfxEngine::SetSurroundPeaking(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  StorePeakingWords(v, &w_.surroundPeaking);
-  const PeakingWords& p = w_.surroundPeaking;
-  for (GeneralBiquad& f : s_.surroundPeaking) DesignPeaking(&f, p.freq, p.q, p.gain, Rate());
+  ConfigurePeaking(v, &w_.surroundPeaking, s_.surroundPeaking, 2);
 }
 
 void GfxEngine::SetBackPeaking(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  StorePeakingWords(v, &w_.backPeaking);
-  const PeakingWords& p = w_.backPeaking;
-  for (GeneralBiquad& f : s_.backPeaking) DesignPeaking(&f, p.freq, p.q, p.gain, Rate());
+  ConfigurePeaking(v, &w_.backPeaking, s_.backPeaking, 2);
+}
+
+void GfxEngine::DesignFilters(const FilterWords& words, bool highPass,
+                              std::initializer_list<SymmetricBiquad*> fs) {
+  for (SymmetricBiquad* f : fs) {
+    if (highPass) {
+      DesignHighPass(f, words.freq, words.q, Rate());
+    } else {
+      DesignLowPass(f, words.freq, words.q, Rate());
+    }
+  }
 }
 
 void GfxEngine::DesignChannelFilters(const FilterWords& own, const FilterWords& linked,
                                      bool highPass, std::initializer_list<SymmetricBiquad*> fs) {
-  const FilterWords& src = w_.link != 0 ? linked : own;
-  for (SymmetricBiquad* f : fs) {
-    if (highPass) {
-      DesignHighPass(f, src.freq, src.q, Rate());
-    } else {
-      DesignLowPass(f, src.freq, src.q, Rate());
-    }
-  }
+  DesignFilters(w_.link != 0 ? linked : own, highPass, fs);
 }
 
 void GfxEngine::SetCentreHighPass(std::uint32_t flags, const std::uint32_t* values) {
@@ -221,13 +217,15 @@ void GfxEngine::SetBackEq(std::uint32_t flags, const std::uint32_t* values) {
 void GfxEngine::SetSurroundInjection(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
   StoreInjectionWords(v, &w_.surroundInjection);
-  SetUpInjection(&s_.surroundInjection, w_.surroundInjection);
+  const InjectionWords& w = w_.surroundInjection;
+  SetUpInjection(&s_.surroundInjection, w.gain, w.delayOn, w.delayMs);
 }
 
 void GfxEngine::SetBackInjection(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
   StoreInjectionWords(v, &w_.backInjection);
-  SetUpInjection(&s_.backInjection, w_.backInjection);
+  const InjectionWords& w = w_.backInjection;
+  SetUpInjection(&s_.backInjection, w.gain, w.delayOn, w.delayMs);
 }
 
 void GfxEngine::RelinkChannelFilters() {

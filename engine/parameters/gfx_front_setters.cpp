@@ -88,11 +88,7 @@ void GfxEngine::SetMidChain(std::uint32_t flags, const std::uint32_t* values) {
 
 void GfxEngine::SetMidPeaking(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  auto& p = w_.midPeaking;
-  v.Float(0, &p.freq);
-  v.Float(1, &p.q);
-  v.Db(2, &p.gain);
-  DesignPeaking(&s_.midPeaking, p.freq, p.q, p.gain, Rate());
+  ConfigurePeaking(v, &w_.midPeaking, &s_.midPeaking, 1);
 }
 
 void GfxEngine::SetMidEq(std::uint32_t flags, const std::uint32_t* values) {
@@ -171,6 +167,16 @@ void GfxEngine::LoadHighShelf(ShelfBiquad* shelves, int count, float freq, float
     shelves[i].b0 = coef[2];
     shelves[i].b1 = coef[3];
     shelves[i].b2 = coef[4];
+  }
+}
+
+void GfxEngine::ConfigurePeaking(ValueReader& v, PeakingWords* words, GeneralBiquad* filters,
+                                 int count) {
+  v.Float(0, &words->freq);
+  v.Float(1, &words->q);
+  v.Db(2, &words->gain);
+  for (int i = 0; i < count; ++i) {
+    DesignPeaking(&filters[i], words->freq, words->q, words->gain, Rate());
   }
 }
 

@@ -26,24 +26,12 @@ void GfxEngine::SetWidening(std::uint32_t flags, const std::uint32_t* values) {
   v.Db(3, &w.injectionGain);
   v.Switch(4, &w.delayOn);
   if (v.Float(5, &w.delayMs)) w.delayMs = ClampInjectionDelay(w.delayMs);
-  MidInjector& inj = s_.wideningInjector;
-  inj.gain = -w.injectionGain;
-  inj.delayMs = w.delayMs;
-  inj.delayOn = w.delayOn;
-  inj.lowPassOn = 0;
-  inj.highPassOn = 0;
-  inj.delay.SetDelay(w.delayMs, Rate());
-  DesignLowPass(&inj.lowPass, 10000.0f, 1.0f, Rate());
-  DesignHighPass(&inj.highPass, 100.0f, 1.0f, Rate());
+  SetUpInjection(&s_.wideningInjector, w.injectionGain, w.delayOn, w.delayMs);
 }
 
 void GfxEngine::SetWideningPeaking(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  auto& p = w_.wideningPeaking;
-  v.Float(0, &p.freq);
-  v.Float(1, &p.q);
-  v.Db(2, &p.gain);
-  for (GeneralBiquad& f : s_.wideningPeaking) DesignPeaking(&f, p.freq, p.q, p.gain, Rate());
+  ConfigurePeaking(v, &w_.wideningPeaking, s_.wideningPeaking, 2);
 }
 
 void GfxEngine::SetWideningEq(std::uint32_t flags, const std::uint32_t* values) {
@@ -88,11 +76,8 @@ void GfxEngine::SetWideningLimiter(std::uint32_t flags, const std::uint32_t* val
 
 void GfxEngine::SetWideningHighPass(std::uint32_t flags, const std::uint32_t* values) {
   ValueReader v(flags, values);
-  v.Float(0, &w_.wideningHighPass.freq);
-  v.Float(1, &w_.wideningHighPass.q);
-  for (SymmetricBiquad& f : s_.wideningHighPass) {
-    DesignHighPass(&f, w_.wideningHighPass.freq, w_.wideningHighPass.q, Rate());
-  }
+  StoreFilterWords(v, &w_.wideningHighPass);
+  DesignFilters(w_.wideningHighPass, true, {&s_.wideningHighPass[0], &s_.wideningHighPass[1]});
 }
 
 void GfxEngine::SetPseudoStereoEqA(std::uint32_t flags, const std::uint32_t* values) {

@@ -9,12 +9,16 @@
 namespace qx {
 namespace {
 
-constexpr std::size_t kMaxObjectNameBytes = 512;
-
 double SecondsPerTick() {
   std::int64_t frequency = 0;
   if (!QueryPerformanceFrequency(&frequency) || frequency <= 0) return 0.0;
   return 1.0 / static_cast<double>(frequency);
+}
+
+bool OpenMeteringKey(RegistryKey* out) {
+  RegistryKey hive;
+  return RegistryKey::OpenLocalMachine(&hive) == RegStatus::kOk &&
+         hive.Open(kMeteringKeyPath, out) == RegStatus::kOk;
 }
 
 void AccumulatePeaks(float peaks[kChannelSlotCount], const float* const slots[kChannelSlotCount],
@@ -32,13 +36,9 @@ void AccumulatePeaks(float peaks[kChannelSlotCount], const float* const slots[kC
 }  // namespace
 
 CLevelMetering::CLevelMetering(std::u16string_view subKey)
-    : secondsPerTick_(SecondsPerTick()), keyPath_(kMeteringKeyPath), subKey_(subKey) {
-  RegistryKey hive;
+    : secondsPerTick_(SecondsPerTick()), subKey_(subKey) {
   RegistryKey meteringKey;
-  if (RegistryKey::OpenLocalMachine(&hive) != RegStatus::kOk ||
-      hive.Open(keyPath_, &meteringKey) != RegStatus::kOk) {
-    return;
-  }
+  if (!OpenMeteringKey(&meteringKey)) return;
   // Without the switch nothing is created, not even the sub-key.
   std::uint32_t enable = 0;
   if (meteringKey.GetDword(kEnableMeteringValue, &enable) != RegStatus::kOk || enable == 0) return;
@@ -96,7 +96,7 @@ void CLevelMetering::Sweep(const RegistryKey& kindKey) {
     }
     std::u16string objectName;
     const RegStatus read =
-        child.GetString(kMeteringObjectNameValue, kMaxObjectNameBytes, &objectName);
+        child.GetString(kMeteringObjectNameValue, kMaxMeteringObjectNameBytes, &objectName);
     ++index;
     if (read != RegStatus::kOk || !IsMeteringAnnouncement(childName, objectName)) continue;
     SharedMemoryStatus status{};
@@ -110,12 +110,9 @@ void CLevelMetering::Sweep(const RegistryKey& kindKey) {
 
 CLevelMetering::~CLevelMetering() {
   if (!name_.empty()) {
-    RegistryKey hive;
     RegistryKey meteringKey;
     RegistryKey kindKey;
-    if (RegistryKey::OpenLocalMachine(&hive) == RegStatus::kOk &&
-        hive.Open(keyPath_, &meteringKey) == RegStatus::kOk &&
-        meteringKey.Open(subKey_, &kindKey) == RegStatus::kOk) {
+    if (OpenMeteringKey(&meteringKey) && meteringKey.Open(subKey_, &kindKey) == RegStatus::kOk) {
       RegistryKey instanceKey;
       if (kindKey.Open(guidText_, &instanceKey) == RegStatus::kOk) {
         instanceKey.DeleteValue(kMeteringObjectNameValue);

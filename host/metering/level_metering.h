@@ -61,7 +61,6 @@ class CLevelMetering {
   std::u16string name_;
   float inputPeaks_[kChannelSlotCount] = {};
   float outputPeaks_[kChannelSlotCount] = {};
-  std::u16string keyPath_;
   std::u16string subKey_;
   std::u16string guidText_;
 };

@@ -41,6 +41,8 @@ inline constexpr char16_t kEnableMeteringValue[] = u"EnableMetering";
 // Non-zero: the block also grants the owner's group read and write (default: owner only).
 inline constexpr char16_t kMeteringGroupAccessValue[] = u"MeteringGroupAccess";
 inline constexpr char16_t kMeteringObjectNameValue[] = u"MeteringObjectName";
+// The longest object name a reader takes, in bytes of UTF-16 with the terminating zero.
+inline constexpr std::size_t kMaxMeteringObjectNameBytes = 512;
 inline constexpr char16_t kMeteringObjectPrefix[] = u"Global\\Morvane.";
 inline constexpr char16_t kGfxSubKey[] = u"GFX";
 inline constexpr char16_t kLfxSubKey[] = u"LFX";

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/gfx_engine/gfx_engine.h"
-#include "host/metering/level_metering.h"
+#include "host/processors/stream_chunks.h"
 #include "qalvex64.h"
 
 namespace qx {
@@ -13,7 +13,7 @@ namespace qx {
 class CTZLFXProc;
 class CTZProc;
 
-class CTZGFXProc final : public ITZGFXProc, public CLevelMetering {
+class CTZGFXProc final : public ITZGFXProc, public MeteredStream {
  public:
   CTZGFXProc();
   ~CTZGFXProc() = default;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/lfx_engine/lfx_engine.h"
-#include "host/metering/level_metering.h"
+#include "host/processors/stream_chunks.h"
 #include "qalvex64.h"
 
 namespace qx {
@@ -13,7 +13,7 @@ namespace qx {
 class CTZGFXProc;
 class CTZProc;
 
-class CTZLFXProc final : public ITZLFXProc, public CLevelMetering {
+class CTZLFXProc final : public ITZLFXProc, public MeteredStream {
  public:
   CTZLFXProc(CTZGFXProc* owner, std::int32_t inChannels, std::int32_t outChannels,
              std::int32_t inMask, std::int32_t outMask, std::int32_t sampleRate);

@@ -18,6 +18,7 @@
 #include "dsp/dsp_primitives.h"
 #include "dsp/filter_design.h"
 #include "support/block_checks.h"
+#include "support/section_response.h"
 
 namespace qx {
 namespace {
@@ -28,9 +29,7 @@ struct Coefs {
 };
 
 double MagnitudeAt(const Coefs& c, double freq, double rate) {
-  const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * freq / rate);
-  const std::complex<double> z2 = z1 * z1;
-  return std::abs((c.b0 + c.b1 * z1 + c.b2 * z2) / (1.0 + c.a1 * z1 + c.a2 * z2));
+  return std::abs(test::SectionResponse(c.b0, c.b1, c.b2, c.a1, c.a2, freq, rate));
 }
 
 // The published cookbook designs, normalised by a0. `a` is the cookbook's A.

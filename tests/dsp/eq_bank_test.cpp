@@ -15,6 +15,7 @@
 #include "dsp/biquad.h"
 #include "dsp/fp_mode_guard.h"
 #include "support/block_checks.h"
+#include "support/section_response.h"
 
 namespace qx {
 namespace {
@@ -158,13 +159,10 @@ TEST(EqBankProcess, DisabledOrEmptyBankTouchesNothing) {
 }
 
 double BankMagnitude(const EqBank& bank, double f, double rate) {
-  const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / rate);
-  const std::complex<double> z2 = z1 * z1;
   std::complex<double> h = 1.0;
   for (int s = 0; s < bank.sectionCount; ++s) {
     const float* c = bank.coef[s];
-    auto d = [](float x) { return static_cast<double>(x); };
-    h *= (d(c[0]) + d(c[1]) * z1 + d(c[2]) * z2) / (1.0 + d(c[3]) * z1 + d(c[4]) * z2);
+    h *= test::SectionResponse(c[0], c[1], c[2], c[3], c[4], f, rate);
   }
   return std::abs(h);
 }

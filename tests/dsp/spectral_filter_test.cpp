@@ -15,18 +15,14 @@
 #include "dsp/filter_design.h"
 #include "dsp/fp_mode_guard.h"
 #include "support/block_checks.h"
+#include "support/section_response.h"
 
 namespace qx {
 namespace {
 
 // Level in dB of section record c = {b0, b1, b2, a1, a2} at freq.
 double SectionDb(const float* c, double freq, double rate) {
-  const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * freq / rate);
-  const std::complex<double> z2 = z1 * z1;
-  const std::complex<double> h =
-      (static_cast<double>(c[0]) + static_cast<double>(c[1]) * z1 +
-       static_cast<double>(c[2]) * z2) /
-      (1.0 + static_cast<double>(c[3]) * z1 + static_cast<double>(c[4]) * z2);
+  const std::complex<double> h = test::SectionResponse(c[0], c[1], c[2], c[3], c[4], freq, rate);
   return 20.0 * std::log10(std::abs(h));
 }
 

@@ -11,6 +11,7 @@
 #include "dsp/dsp_primitives.h"
 #include "dsp/filter_design.h"
 #include "engine/gfx_fixture.h"
+#include "support/section_response.h"
 
 namespace qx {
 namespace {
@@ -43,9 +44,7 @@ SymmetricBiquad HighPass(float f, float q) {
 
 // Magnitude of a section's response at `freq` (48000 Hz), from its coefficients.
 double Magnitude(double b0, double b1, double b2, double a1, double a2, double freq) {
-  const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * freq / 48000.0);
-  const std::complex<double> z2 = z1 * z1;
-  return std::abs((b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2));
+  return std::abs(test::SectionResponse(b0, b1, b2, a1, a2, freq, 48000.0));
 }
 double Magnitude(const SymmetricBiquad& f, double freq) {
   return Magnitude(f.b0, f.b1, f.b0, f.a1, f.a2, freq);

@@ -9,6 +9,7 @@
 #include "engine/block_builder.h"
 #include "engine/gfx_engine/gfx_engine.h"
 #include "engine/lfx_engine/lfx_engine.h"
+#include "engine/parameters/module_id.h"
 #include "platform/debug_output.h"
 #include "qalvex64.h"
 
@@ -18,10 +19,6 @@ namespace {
 using test::BlockBuilder;
 using test::F;
 using test::I;
-
-constexpr std::uint32_t kModuleConfig = 0;
-constexpr std::uint32_t kModuleTrims = 23;
-constexpr std::uint32_t kModuleDelays = 32;
 
 // Each test starts from a freshly loaded library.
 class FlatInterfaceTest : public ::testing::Test {
@@ -38,8 +35,8 @@ class FlatInterfaceTest : public ::testing::Test {
   static void Stream(int channels, std::initializer_list<test::Item> trims = {}) {
     tziInitStream(48000, channels, channels);
     BlockBuilder block;
-    block.Add(kModuleConfig, 2, {I(0, 8)});
-    if (trims.size() != 0) block.Add(kModuleTrims, 2, trims);
+    block.Add(ModuleConfig, 2, {I(0, 8)});
+    if (trims.size() != 0) block.Add(ModuleTrims, 2, trims);
     tziLoadDSPParams(block.size(), block.data());
     tziEnableDSPEngine(1);
   }
@@ -92,7 +89,7 @@ TEST_F(FlatInterfaceTest, ChunksOf2048FramesAreWrittenBackWhereTheyWereRead) {
   Stream(2);
   // A 1 ms delay on L and R shows that the chunks run in order through one engine state.
   BlockBuilder delays;
-  delays.Add(kModuleDelays, 2, {F(0, 1.0f)});
+  delays.Add(ModuleDelays, 2, {F(0, 1.0f)});
   tziLoadDSPParams(delays.size(), delays.data());
   const std::vector<float> in = Tagged(2500, 2);
   std::vector<float> buffer = in;
@@ -135,7 +132,7 @@ TEST_F(FlatInterfaceTest, NothingIsProcessedWhileDisabledOrWithoutChannelsOrSamp
   std::vector<float> buffer = in;
   // Parameter call first: the pair exists at 2/2/48000, but the channel counts are still 0.
   BlockBuilder mute;
-  mute.Add(kModuleTrims, 2, {I(6, 1)});
+  mute.Add(ModuleTrims, 2, {I(6, 1)});
   tziLoadDSPParams(mute.size(), mute.data());
   ASSERT_NE(gFlat.lfxEngine, nullptr);
   ASSERT_NE(gFlat.gfxEngine, nullptr);
@@ -167,7 +164,7 @@ TEST_F(FlatInterfaceTest, NothingIsProcessedWhileDisabledOrWithoutChannelsOrSamp
 TEST_F(FlatInterfaceTest, EnablingResetsBothEngines) {
   Stream(2);
   BlockBuilder delays;
-  delays.Add(kModuleDelays, 2, {F(0, 1.0f)});
+  delays.Add(ModuleDelays, 2, {F(0, 1.0f)});
   tziLoadDSPParams(delays.size(), delays.data());
   std::vector<float> ones(96 * 2, 1.0f);
   std::vector<float> buffer = ones;
@@ -196,7 +193,7 @@ TEST_F(FlatInterfaceTest, ParameterBlockWhileProcessingWarnsAndIsApplied) {
   EXPECT_TRUE(capture.Text().empty());
   gFlat.processing = 1;  // as while a process call runs on another thread
   BlockBuilder mute;
-  mute.Add(kModuleTrims, 2, {I(6, 1)});
+  mute.Add(ModuleTrims, 2, {I(6, 1)});
   tziSetDSPParams(mute.size() * 4, mute.data());
   gFlat.processing = 0;
   EXPECT_EQ(capture.Text(), u"Warning - setting DSP parameters while processing!!!\n");

@@ -305,10 +305,8 @@ TEST_F(LevelMeteringTest, SecondProcessReadsTheBlockAndAKilledOwnersEntryIsSwept
   SetUpKey(1);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
-  const pid_t parent = ::getpid();
-  const pid_t owner = ::fork();
+  const pid_t owner = test::ForkTiedToParent();
   if (owner == 0) {
-    test::DieWithParent(parent);
     Meter meter(kGfxSubKey);
     std::vector<float> l = {0.5f, 0.25f};
     const float* slots[kChannelSlotCount] = {l.data(), l.data(), l.data(), l.data(),

@@ -228,10 +228,8 @@ TEST_F(LibraryTest, MeteringReachesAMonitorInAnotherProcessAndStaleEntriesAreSwe
   int toChild[2];
   ASSERT_EQ(::pipe(toParent), 0);
   ASSERT_EQ(::pipe(toChild), 0);
-  const pid_t parent = ::getpid();
-  const pid_t owner = ::fork();
+  const pid_t owner = qx::test::ForkTiedToParent();
   if (owner == 0) {
-    qx::test::DieWithParent(parent);
     ITZProc* proc = create();
     ITZGFXProc* gfx = proc->InitGFXStream(2, 2, 0x3, 0x3, 48000);
     ITZLFXProc* lfx = proc->CreateLFXProc(2, 2, 0x3, 0x3, 48000);

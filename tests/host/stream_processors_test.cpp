@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/block_builder.h"
+#include "engine/parameters/module_id.h"
 #include "host/processors/tz_proc.h"
 #include "support/fake_platform.h"
 
@@ -13,9 +14,6 @@ namespace {
 using test::BlockBuilder;
 using test::F;
 using test::I;
-
-constexpr std::uint32_t kModuleConfig = 0;
-constexpr std::uint32_t kModuleDelays = 32;
 
 // Frame f, channel c of a block: a value naming both.
 float Tag(std::uint32_t f, int c) {
@@ -43,7 +41,7 @@ class StreamProcessorTest : public ::testing::Test {
     proc_.reset(CreateTZProc());
     gfx_ = proc_->InitGFXStream(in, out, inMask, outMask, 48000);
     BlockBuilder config;
-    config.Add(kModuleConfig, 2, {I(0, code)});
+    config.Add(ModuleConfig, 2, {I(0, code)});
     gfx_->SetDSPParams(config.size() * 4, config.data());
     return gfx_;
   }
@@ -96,7 +94,7 @@ TEST_F(StreamProcessorTest, ChunksRunInOrderAndBackAndSidePairsReachTheRightEngi
   // (slots 6, 7: the side bits, channels 6 and 7) the 3 ms delay; L and R 1 ms.
   ITZGFXProc* gfx = Init(8, 8, 8);
   BlockBuilder delays;
-  delays.Add(kModuleDelays, 2, {F(0, 1.0f), F(2, 2.0f), F(3, 3.0f)});
+  delays.Add(ModuleDelays, 2, {F(0, 1.0f), F(2, 2.0f), F(3, 3.0f)});
   gfx->SetDSPParams(delays.size() * 4, delays.data());
   constexpr std::uint32_t kFrames = 5000;  // chunks of 2048, 2048 and 904
   const std::vector<float> in = Tagged(kFrames, 8);
@@ -120,7 +118,7 @@ class WatchdogTest : public StreamProcessorTest {
   void SetUp() override {
     Init(8, 8, 8);
     BlockBuilder delays;
-    delays.Add(kModuleDelays, 2, {F(0, 1.0f)});
+    delays.Add(ModuleDelays, 2, {F(0, 1.0f)});
     gfx_->SetDSPParams(delays.size() * 4, delays.data());
   }
   // 48 frames (1 ms) of L and R at 1, the rest 0: the engine sees stereo content (layout 2).
@@ -244,7 +242,7 @@ TEST_F(StreamProcessorTest, MeterDataIsTheEngineBlockAndNullPointersAreIgnored) 
 
   // Engine on: words 12 to 19 are 0.
   BlockBuilder on;
-  on.Add(kModuleConfig, 2, {I(1, 1)});
+  on.Add(ModuleConfig, 2, {I(1, 1)});
   gfx_->SetDSPParams(on.size() * 4, on.data());
   std::memset(&meter, 0x55, sizeof meter);
   proc_->GetMeterData(&meter);

@@ -135,10 +135,8 @@ TEST(SharedMemoryTest, ObjectStaysWhileAReaderHoldsItAfterItsOwnerDied) {
   int toChild[2];
   ASSERT_EQ(::pipe(toParent), 0);
   ASSERT_EQ(::pipe(toChild), 0);
-  const pid_t parent = ::getpid();
-  const pid_t owner = ::fork();
+  const pid_t owner = test::ForkTiedToParent();
   if (owner == 0) {
-    test::DieWithParent(parent);
     auto block = SharedMemory::Create(name, 144, SharedMemoryAccess::kOwner, nullptr);
     static_cast<unsigned char*>(block->Map())[5] = 42;
     char c = 1;

@@ -84,4 +84,12 @@ inline void DieWithParent(pid_t parent) {
   if (::getppid() != parent) _exit(1);
 }
 
+// fork(), with the child tied to this process by DieWithParent.
+inline pid_t ForkTiedToParent() {
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) DieWithParent(parent);
+  return pid;
+}
+
 }  // namespace qx::test

@@ -32,6 +32,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 class HostProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,18 +55,10 @@ class HostProgramTest : public ::testing::Test {
     const std::string command = std::string(program) + " " + args + " > " +
                                 (dir_ / "stdout.txt").string() + " 2> " + errFile.string();
     const int status = std::system(command.c_str());
-    std::ifstream in(errFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    err_ = text.str();
+    err_ = ReadText(errFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string Stdout() const {
-    std::ifstream in(dir_ / "stdout.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Stdout() const { return ReadText(dir_ / "stdout.txt"); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Demo(const std::string& name) const { return std::string(QX_DEMO_DIR) + "/" + name; }
 

@@ -62,7 +62,7 @@ TEST(QueryRealSpecSize, AvxOrderSevenNeedsNoCoreTablesNorWork) {
 
 // Whatever the variant: every count is a multiple of
 // 64, work is needed exactly from the first core order on, and the init buffer holds a sine
-// table of the spec's order above order 10.
+// table of the RealSpec's order above order 10.
 TEST(QueryRealSpecSize, EveryVariantAndOrderGivesAlignedPlausibleSizes) {
   const QueryFn variants[] = {QueryRealSpecSize,   QueryRealSpecSizeV2, QueryRealSpecSizeV3,
                               QueryRealSpecSizeV4, QueryRealSpecSizeV5, QueryRealSpecSizeV6};

@@ -95,7 +95,7 @@ TEST_F(SpecAllocator, TablesLieInsideTheQueriedBlock) {
     int specBytes, initBytes, workBytes;
     ASSERT_EQ(QueryRealSpecSize(order, 2, 0, &specBytes, &initBytes, &workBytes), StatusOk);
     std::vector<std::uint8_t> init(static_cast<std::size_t>(initBytes) + 1);
-    // Start 8 bytes past a boundary, so the spec itself is moved up to the next one.
+    // Start 8 bytes past a boundary, so the RealSpec itself is moved up to the next one.
     std::vector<std::uint8_t> room(static_cast<std::size_t>(specBytes) + 128);
     auto* base = reinterpret_cast<std::uint8_t*>(
                      (reinterpret_cast<std::uintptr_t>(room.data()) + 63) & ~std::uintptr_t{63}) +
@@ -159,7 +159,7 @@ TEST_F(SpecAllocator, InitChecksInOrderAndWritesOutOnlyOnSuccess) {
   EXPECT_EQ(ReleaseRealSpecImpl(nullptr), StatusNullPointer);
 }
 
-// Above order 10 the sines come from the initialisation buffer; without it the spec must not
+// Above order 10 the sines come from the initialisation buffer; without it the RealSpec must not
 // look valid (before, the tag had already been set when this failure returned).
 TEST_F(SpecAllocator, MissingInitBufferLeavesNoValidSpec) {
   int specBytes, initBytes, workBytes;

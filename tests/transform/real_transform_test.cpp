@@ -179,11 +179,12 @@ TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
 }
 
 // Power-of-two factors scale exactly, so a scaled transform must give, bit for bit, the
-// unscaled one times 1/n: the factor is applied once, in every band and both directions. The
+// unscaled one times 1/n: the factor is applied once, in every band (the large-size transforms
+// scale inside) and both directions. The
 // inverse body also runs out of place (the dispatch reaches it only in place) with the same
 // bits, leaving its source as it was.
 TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
-  for (int order = 0; order <= kLastOrder; ++order) {
+  for (int order = 0; order <= kLastOrder + 2; ++order) {  // the first large orders too
     const std::size_t n = std::size_t{1} << order;
     const float scale = 1.0f / static_cast<float>(n);
     const auto x = RandomSignal(order, 500u + static_cast<unsigned>(order));

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <limits>
 #include <random>
@@ -80,6 +81,36 @@ TEST(MultiplyPackedSpectrum, MatchesBinByBinComplexProducts) {
       const float ar = a[2 * k - 1], ai = a[2 * k], cr = c[2 * k - 1], ci = c[2 * k];
       EXPECT_EQ(got[2 * k - 1], (ar * cr) - (ai * ci)) << len << " " << k;
       EXPECT_EQ(got[2 * k], (ar * ci) + (ai * cr)) << len << " " << k;
+    }
+  }
+}
+
+// NaNs, infinities and signed zeros come out as the defined products, difference and sum give
+// them, bit for bit (a NaN keeps the sign the subtraction gives it), in the vector steps and in
+// the single pairs at the end alike. (Pairs whose two parts are both NaN are left out: which
+// NaN a sum of two returns is not fixed by the arithmetic.)
+TEST(MultiplyPackedSpectrum, SpecialValuesFollowTheDefinedDifferenceAndSum) {
+  const float values[] = {kNaN, -kNaN, kInf, -kInf, 0.0f, -0.0f, 1.5f, -2.0f};
+  std::vector<float> a = {1.0f}, c = {1.0f};
+  for (float ar : values) {
+    for (float ai : values) {
+      if (std::isnan(ar) && std::isnan(ai)) continue;
+      a.insert(a.end(), {ar, ai});
+      c.insert(c.end(), {-0.75f, 3.0f});
+    }
+  }
+  const int all = static_cast<int>(a.size());  // odd: pairs only, no Nyquist value
+  for (int len : {all, all - 6}) {
+    std::vector<float> got = c;
+    ASSERT_EQ(MultiplyPackedSpectrumImpl(a.data(), got.data(), len), StatusOk);
+    for (int k = 1; k <= (len - 1) / 2; ++k) {
+      const float ar = a[2 * k - 1], ai = a[2 * k], cr = c[2 * k - 1], ci = c[2 * k];
+      const float re = (ar * cr) - (ai * ci);
+      const float im = (ar * ci) + (ai * cr);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got[2 * k - 1]), std::bit_cast<std::uint32_t>(re))
+          << len << " pair " << k;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got[2 * k]), std::bit_cast<std::uint32_t>(im))
+          << len << " pair " << k;
     }
   }
 }

@@ -40,7 +40,7 @@ const SplitVariant kVariants[] = {
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 constexpr float kUnwritten = -99.0f;
 
-// The spec's sine source for an order: the built-in table up to order 10, else its own.
+// The RealSpec's sine source for an order: the built-in table up to order 10, else its own.
 struct SineSource {
   explicit SineSource(int order) {
     if (order <= 10) return;

@@ -9,8 +9,8 @@ namespace qx {
 struct RealSpec;
 
 // Complex DFT of 2^k interleaved values of src into dst (src may equal dst), natural order.
-// Scaled by the spec's scale when its scaleForward (scaleInverse) is set, so the driver does
-// not scale again. work: the spec's workBytes, 64-byte aligned.
+// Scaled by the RealSpec's scale when its scaleForward (scaleInverse) is set, so the driver does
+// not scale again. work: the RealSpec's workBytes, 64-byte aligned.
 void ComplexForwardLarge(const RealSpec* spec, const float* src, float* dst, int k, void* work);
 void ComplexInverseLarge(const RealSpec* spec, const float* src, float* dst, int k, void* work);
 

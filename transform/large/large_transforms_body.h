@@ -10,7 +10,7 @@
 //   1. bit reversal into dst (whole-array members below the blocked threshold, else T x T
 //      tiles exchanged through the work buffer);
 //   2. dst seen as M = 2^n rows of P = 2^s values (n = kSplitOrder[k]): each row transformed
-//      by the passes (results in QuadSplitLayout, scaled here when the spec says so), or, when
+//      by the passes (results in QuadSplitLayout, scaled here when the RealSpec says so), or, when
 //      s is above the direct limit, as a level of its own one depth down;
 //   3. columns in blocks of C = 2^(B - n): gathered, run through the column stages (radix 4
 //      while 2, 4 or 6 column bits remain, else radix 8), scattered back (interleaved at depth

@@ -273,8 +273,6 @@ struct ComplexPass {
     constexpr std::size_t kRun = kSecond == 8 ? 8 : 4;
     const std::size_t quarter = n / 2;  // n/4 complex values, in floats
     float* w1 = w + n;                  // group n/8
-    Span16Twiddles t16{};
-    if constexpr (kSecond == 4) t16 = LoadSpan16(tw);
     std::size_t base = 0;  // T(0) is not read: the first base is 0
     for (std::size_t m = 0; m < n / 8; m += kRun) {
       if constexpr (kSecond == 4) {
@@ -283,9 +281,11 @@ struct ComplexPass {
           ReversedPair<kSrcAligned>(src + 2 * base, quarter, a[t], b[t]);
           base = static_cast<std::size_t>(bitReverse[2 * (m + t) + 2]);  // last: the end mark
         }
-        Radix4Span16(a, t16);
+        // The six twiddle vectors come from the table at each use: held in registers next to
+        // the 16 of a and b they were spilled (3-5% slower inverse, measured on Zen 5).
+        Radix4(a, tw);
         StoreBlock4(w + 8 * m, a);
-        Radix4Span16(b, t16);
+        Radix4(b, tw);
         StoreBlock4(w1 + 8 * m, b);
       } else {
         for (std::size_t t = 0; t < kRun; ++t) {
