@@ -24,6 +24,10 @@ struct DriverCalleesSse2 {
                          const std::int32_t* bitReverse, void* work) {
     ComplexInverseMid(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
   }
+  static void InverseMidScaled(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                               const std::int32_t* bitReverse, void* work, float scale) {
+    ComplexInverseMidScaled(src, dst, static_cast<unsigned>(h), stage, bitReverse, work, scale);
+  }
   static void BitReverseInPlace(float* data, std::ptrdiff_t h, const std::int32_t* table) {
     qx::BitReverseInPlace(data, static_cast<int>(h), table);
   }
@@ -38,6 +42,10 @@ struct DriverCalleesSse2 {
   static void InversePasses(float* data, std::ptrdiff_t h, const float* stage, void* work,
                             int mode) {
     ComplexInversePasses(data, static_cast<unsigned>(h), stage, work, mode);
+  }
+  static void InversePassesScaled(float* data, std::ptrdiff_t h, const float* stage, void* work,
+                                  int mode, float scale) {
+    ComplexInversePassesScaled(data, static_cast<unsigned>(h), stage, work, mode, scale);
   }
   static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k,
                            void* work) {

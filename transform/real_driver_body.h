@@ -1,8 +1,9 @@
 // Template bodies of the real transform drivers, instantiated once per variant (inside an
 // unnamed namespace of that variant's translation unit). C binds the variant's callees:
 //   ForwardGroup(), InverseGroup()                  its kernel groups of kKernelTable
-//   ForwardMid, InverseMid                          mid-size complex cores
-//   BitReverseInPlace, BitReverseCopy, ForwardPasses, InversePasses   (passes order)
+//   ForwardMid, InverseMid, InverseMidScaled        mid-size complex cores
+//   BitReverseInPlace, BitReverseCopy, ForwardPasses, InversePasses, InversePassesScaled
+//                                                   (passes order)
 //   ForwardLarge, InverseLarge                      large-size transforms (scale inside)
 //   ForwardPostPassToPacked, InversePrePassFromPacked   real split passes, fused with the
 //                                                   moves between the two spectrum layouts
@@ -176,13 +177,23 @@ TransformStatus RealInverseDriverBody(const float* src, float* dst, const RealSp
       group.complexKernels[c](dst, dst);
     }
   } else if (order <= T::kLastMidOrder) {
-    C::InverseMid(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area());
-    if (spec->scaleInverse) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
+    // The scaled cores multiply each value as their last stage stores it: the bits of a
+    // separate ApplyScale pass, whose 1 and 0 special cases the spec's 1/n or 1/sqrt(n) of
+    // these orders never meets.
+    if (spec->scaleInverse) {
+      C::InverseMidScaled(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area(),
+                          spec->scale);
+    } else {
+      C::InverseMid(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area());
+    }
   } else if (order == T::kPassesOrder) {
     if constexpr (T::kPassesOrder != 0 && T::kLastBuiltOrder >= T::kPassesOrder) {
       C::BitReverseInPlace(dst, h, spec->bitReverseTable);
-      C::InversePasses(dst, h, spec->stageTwiddles, w.area(), 1);
-      if (spec->scaleInverse) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
+      if (spec->scaleInverse) {
+        C::InversePassesScaled(dst, h, spec->stageTwiddles, w.area(), 1, spec->scale);
+      } else {
+        C::InversePasses(dst, h, spec->stageTwiddles, w.area(), 1);
+      }
     }
   } else {
     if constexpr (T::kLastBuiltOrder >= T::kFirstLargeOrder) {

@@ -9,12 +9,17 @@ using Sse2Pass = PassTraits<VariantSse2>;
 
 void ComplexForwardPasses(float* data, unsigned n, const float* stageTwiddles, void* work,
                           std::int32_t mode) {
-  ComplexPass<Sse2Pass, false>::Passes(data, n, stageTwiddles, work, mode);
+  ComplexPass<Sse2Pass, false>::Passes<false>(data, n, stageTwiddles, work, mode, 1.0f);
 }
 
 void ComplexInversePasses(float* data, unsigned n, const float* stageTwiddles, void* work,
                           std::int32_t mode) {
-  ComplexPass<Sse2Pass, true>::Passes(data, n, stageTwiddles, work, mode);
+  ComplexPass<Sse2Pass, true>::Passes<false>(data, n, stageTwiddles, work, mode, 1.0f);
+}
+
+void ComplexInversePassesScaled(float* data, unsigned n, const float* stageTwiddles, void* work,
+                                std::int32_t mode, float scale) {
+  ComplexPass<Sse2Pass, true>::Passes<true>(data, n, stageTwiddles, work, mode, scale);
 }
 
 }  // namespace qx

@@ -9,6 +9,10 @@
 //   segment group q:  | cos w1 (4) | -sin w1 (4) | cos w2 (4) | -sin w2 (4) | ... w(R-1) |
 //
 // The inverse direction reads the same forward table and turns every rotation the other way.
+//
+// The scaled entry points (kScaled) multiply every output value by a factor as the last stage
+// stores it: scale * value, one rounding, the same bits as scaling the finished result in a
+// separate pass, without that pass over the data.
 #pragma once
 
 #include <cstddef>
@@ -384,16 +388,29 @@ struct ComplexPass {
     }
   }
 
+  // Output values times the scale (kScaled), or as they are.
+  template <bool kScaled>
+  [[gnu::always_inline]] static inline C ScaleOut(C v, V scale) {
+    if constexpr (kScaled) {
+      return {O::Mul(scale, v.re), O::Mul(scale, v.im)};
+    } else {
+      return v;
+    }
+  }
+
   // The last stage (one block of span n): reads w, writes out either interleaved or in
-  // QuadSplitLayout. Each step reads all its legs before it stores, so w may be out.
-  template <int R, bool kInterleaved, bool kOutAligned>
-  static void LastStage(const float* w, float* out, std::size_t n, const float* tw) {
+  // QuadSplitLayout, each value times scale when kScaled. Each step reads all its legs before
+  // it stores, so w may be out.
+  template <int R, bool kInterleaved, bool kOutAligned, bool kScaled>
+  static void LastStage(const float* w, float* out, std::size_t n, const float* tw, float scale) {
     const std::size_t s = n / R;
     const float* t = tw;
+    const V vs = O::Set1(scale);
     for (std::size_t k = 0; k < s; k += 4, t += 8 * (R - 1)) {
       C l[R];
       for (int j = 0; j < R; ++j) l[j] = LoadGroup(w + 2 * (k + s * j));
       RadixStep<R>(l, t);
+      for (int j = 0; j < R; ++j) l[j] = ScaleOut<kScaled>(l[j], vs);
       for (int j = 0; j < R; ++j) {
         float* p = out + 2 * (k + s * j);
         if constexpr (kInterleaved) {
@@ -407,30 +424,32 @@ struct ComplexPass {
     }
   }
 
-  template <int R>
+  template <int R, bool kScaled>
   static void LastStageTo(const float* w, float* out, std::size_t n, const float* tw,
-                          bool interleaved) {
+                          bool interleaved, float scale) {
     const bool aligned = Aligned16(out);
     if (interleaved) {
       if (aligned) {
-        LastStage<R, true, true>(w, out, n, tw);
+        LastStage<R, true, true, kScaled>(w, out, n, tw, scale);
       } else {
-        LastStage<R, true, false>(w, out, n, tw);
+        LastStage<R, true, false, kScaled>(w, out, n, tw, scale);
       }
     } else {
       if (aligned) {
-        LastStage<R, false, true>(w, out, n, tw);
+        LastStage<R, false, true, kScaled>(w, out, n, tw, scale);
       } else {
-        LastStage<R, false, false>(w, out, n, tw);
+        LastStage<R, false, false, kScaled>(w, out, n, tw, scale);
       }
     }
   }
 
-  // The stages from `from` on (1 or 2), by the variant's plan, on w; the last writes out.
-  // The leading middle stages whose spans fit Traits::kBlockSpan run block by block, so each
-  // block stays in L1 through all of them; the rest run over the whole array.
+  // The stages from `from` on (1 or 2), by the variant's plan, on w; the last writes out
+  // (times scale when kScaled). The leading middle stages whose spans fit Traits::kBlockSpan
+  // run block by block, so each block stays in L1 through all of them; the rest run over the
+  // whole array.
+  template <bool kScaled>
   static void LaterStages(float* w, float* out, int c, int from, const float* tw,
-                          bool interleaved) {
+                          bool interleaved, float scale) {
     const std::size_t n = std::size_t{1} << c;
     const auto& plan = Traits::kPlans[c];
     const int last = plan.stageCount - 1;
@@ -478,9 +497,9 @@ struct ComplexPass {
       s *= static_cast<std::size_t>(plan.radix[stage]);
     }
     if (plan.radix[last] == 8) {
-      LastStageTo<8>(w, out, n, tw, interleaved);
+      LastStageTo<8, kScaled>(w, out, n, tw, interleaved, scale);
     } else {
-      LastStageTo<4>(w, out, n, tw, interleaved);
+      LastStageTo<4, kScaled>(w, out, n, tw, interleaved, scale);
     }
   }
 
@@ -494,7 +513,8 @@ struct ComplexPass {
 
   // 8 points: e = DFT4 of the even inputs, o of the odd ones (computed side by side in one
   // vector each), then X(k) = e_k +- o_k w^k with the rows cos(2 pi k/8), -sin(2 pi k/8).
-  static void Transform8(const float* src, float* dst) {
+  template <bool kScaled>
+  static void Transform8(const float* src, float* dst, float scale) {
     V x0 = O::LoadU(src);  // [x0 | x1]: the first input of e and of o
     V x1 = O::LoadU(src + 4);
     V x2 = O::LoadU(src + 8);
@@ -507,8 +527,9 @@ struct ComplexPass {
     const V sinRow = O::Bits(0u, Traits::kHalfSqrt2Bits | 0x80000000u, 0xbf800000u,
                              Traits::kHalfSqrt2Bits | 0x80000000u);
     const C t = Twiddle(o, cosRow, sinRow);
-    const C lo = Add(e, t);
-    const C hi = Sub(e, t);
+    const V vs = O::Set1(scale);
+    const C lo = ScaleOut<kScaled>(Add(e, t), vs);
+    const C hi = ScaleOut<kScaled>(Sub(e, t), vs);
     O::StoreU(dst, O::UnpackLo(lo.re, lo.im));
     O::StoreU(dst + 4, O::UnpackHi(lo.re, lo.im));
     O::StoreU(dst + 8, O::UnpackLo(hi.re, hi.im));
@@ -516,7 +537,8 @@ struct ComplexPass {
   }
 
   // 16 points: the staged plan 4, 4 in registers, with the 24-float span-16 segment.
-  static void Transform16(const float* src, float* dst, const float* tw) {
+  template <bool kScaled>
+  static void Transform16(const float* src, float* dst, const float* tw, float scale) {
     C r[4];  // row j: x(4j .. 4j+3), lane = residue mod 4
     for (int j = 0; j < 4; ++j) {
       const V a = O::LoadU(src + 8 * j);
@@ -528,6 +550,8 @@ struct ComplexPass {
     Transpose(r, t);
     C l[4] = {t[0], t[2], t[1], t[3]};  // legs in bit-reversed order of the residues
     Radix4(l, tw);
+    const V vs = O::Set1(scale);
+    for (int q = 0; q < 4; ++q) l[q] = ScaleOut<kScaled>(l[q], vs);
     for (int q = 0; q < 4; ++q) {
       O::StoreU(dst + 8 * q, O::UnpackLo(l[q].re, l[q].im));
       O::StoreU(dst + 8 * q + 4, O::UnpackHi(l[q].re, l[q].im));
@@ -557,14 +581,16 @@ struct ComplexPass {
 
   // ---- entry points ---------------------------------------------------------------------
 
+  // kScaled: every output value times scale (scale is not read otherwise).
+  template <bool kScaled>
   static void Mid(const float* src, float* dst, std::size_t n, const float* tw,
-                  const std::int32_t* bitReverse, void* work) {
+                  const std::int32_t* bitReverse, void* work, float scale) {
     if (n == 8) {
-      Transform8(src, dst);
+      Transform8<kScaled>(src, dst, scale);
       return;
     }
     if (n == 16) {
-      Transform16(src, dst, tw);
+      Transform16<kScaled>(src, dst, tw, scale);
       return;
     }
     float* w = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
@@ -576,7 +602,7 @@ struct ComplexPass {
       } else {
         FirstStageReversedByLines<false>(src, w, n, bitReverse);
       }
-      LaterStages(w, dst, c, 1, tw, true);
+      LaterStages<kScaled>(w, dst, c, 1, tw, true, scale);
       return;
     }
     const int second = FusedSecond(c);
@@ -599,10 +625,12 @@ struct ComplexPass {
         FirstStagesReversed<false, 0>(src, w, n, bitReverse, tw);
       }
     }
-    LaterStages(w, dst, c, second != 0 ? 2 : 1, tw, true);
+    LaterStages<kScaled>(w, dst, c, second != 0 ? 2 : 1, tw, true, scale);
   }
 
-  static void Passes(float* data, std::size_t n, const float* tw, void* work, std::int32_t mode) {
+  template <bool kScaled>
+  static void Passes(float* data, std::size_t n, const float* tw, void* work, std::int32_t mode,
+                     float scale) {
     float* w = Aligned16(data) ? data : static_cast<float*>(work);
     const int c = Log2(n);
     const int second = FusedSecond(c);
@@ -613,7 +641,7 @@ struct ComplexPass {
     } else {
       FirstStagesConsecutive<0>(data, w, n, tw);
     }
-    LaterStages(w, data, c, second != 0 ? 2 : 1, tw, mode == 1);
+    LaterStages<kScaled>(w, data, c, second != 0 ? 2 : 1, tw, mode == 1, scale);
   }
 };
 

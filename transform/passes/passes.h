@@ -7,7 +7,8 @@
 //   group g:  | Re 4g | Re 4g+1 | Re 4g+2 | Re 4g+3 | Im 4g | Im 4g+1 | Im 4g+2 | Im 4g+3 |
 //
 // None of these routines checks, allocates or reports anything. Forward transforms compute
-// X(k) = sum x(m) e^(-2 pi i k m / n), inverse ones the same with e^(+...); neither scales.
+// X(k) = sum x(m) e^(-2 pi i k m / n), inverse ones the same with e^(+...); only the *Scaled
+// forms scale.
 // Both directions read the forward StageTwiddleTable (cos, -sin) of complex order log2 n.
 #pragma once
 
@@ -24,6 +25,11 @@ void ComplexForwardMid(const float* src, float* dst, unsigned n, const float* st
                        const std::int32_t* bitReverseTable, void* work);
 void ComplexInverseMid(const float* src, float* dst, unsigned n, const float* stageTwiddles,
                        const std::int32_t* bitReverseTable, void* work);
+// ComplexInverseMid with every output value then multiplied by scale (scale * value, rounded
+// once), done as the last stage stores it: the bits of ComplexInverseMid followed by that
+// multiply, without a second pass over dst.
+void ComplexInverseMidScaled(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                             const std::int32_t* bitReverseTable, void* work, float scale);
 
 // In place on n interleaved complex values in bit-reversed order (n a power of two >= 64).
 // mode 1 leaves the result interleaved in natural order; any other mode leaves it in
@@ -33,5 +39,8 @@ void ComplexForwardPasses(float* data, unsigned n, const float* stageTwiddles, v
                           std::int32_t mode);
 void ComplexInversePasses(float* data, unsigned n, const float* stageTwiddles, void* work,
                           std::int32_t mode);
+// ComplexInversePasses with every output value then multiplied by scale, in the last stage.
+void ComplexInversePassesScaled(float* data, unsigned n, const float* stageTwiddles, void* work,
+                                std::int32_t mode, float scale);
 
 }  // namespace qx

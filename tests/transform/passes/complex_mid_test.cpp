@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -94,6 +95,66 @@ INSTANTIATE_TEST_SUITE_P(
       name += '_';
       name += Info(std::get<1>(p.param)).name;
       name += std::get<2>(p.param) ? "_Inverse" : "_Forward";
+      return name;
+    });
+
+using ScaledParam = std::tuple<int, Placement>;  // log2 n, placement
+
+class ComplexInverseMidScaledTest : public ::testing::TestWithParam<ScaledParam> {};
+
+// The scaled inverse gives the bits of the plain one followed by scale * value, for the
+// drivers' 1/(2n) and 1/sqrt(2n) (the latter not a power of two, so a product taken at any
+// other stage would round differently), with the plain one's guard and work behaviour.
+TEST_P(ComplexInverseMidScaledTest, EqualsUnscaledThenMultipliedBitForBit) {
+  const auto [c, placement] = GetParam();
+  const std::size_t n = std::size_t{1} << c;
+  const PlacementInfo info = Info(placement);
+  const std::vector<float> x = RandomFloats(2 * n, 4000u + static_cast<unsigned>(c));
+  const std::vector<float> tw = c >= 4 ? StageTwiddles(c) : std::vector<float>();
+  const std::vector<std::int32_t> brt = c >= 5 ? BitReverseTable(c) : std::vector<std::int32_t>();
+  const float* twp = c >= 4 ? tw.data() : nullptr;
+  const std::int32_t* brtp = c >= 5 ? brt.data() : nullptr;
+
+  std::vector<float> plain(2 * n);
+  GuardedBuffer plainWork(2 * n);
+  ComplexInverseMid(x.data(), plain.data(), static_cast<unsigned>(n), twp, brtp,
+                    c >= 5 ? plainWork.data() : nullptr);
+
+  const float realN = static_cast<float>(2 * n);
+  for (const float scale : {1.0f / realN, 1.0f / std::sqrt(realN)}) {
+    GuardedBuffer src(2 * n, info.srcOffset);
+    GuardedBuffer dstBuffer(2 * n, info.dstOffset);
+    GuardedBuffer work(2 * n);
+    std::memcpy(src.data(), x.data(), 8 * n);
+    float* dst = info.inPlace ? src.data() : dstBuffer.data();
+    ComplexInverseMidScaled(src.data(), dst, static_cast<unsigned>(n), twp, brtp,
+                            c >= 5 ? work.data() : nullptr, scale);
+
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < 2 * n; ++i) mismatches += dst[i] != scale * plain[i];
+    EXPECT_EQ(mismatches, 0u) << "scale " << scale;
+    EXPECT_TRUE(src.GuardsIntact());
+    EXPECT_TRUE(dstBuffer.GuardsIntact());
+    EXPECT_TRUE(work.GuardsIntact());
+    if (!info.inPlace) {
+      EXPECT_EQ(std::memcmp(src.data(), x.data(), 8 * n), 0);
+    }
+    const bool workExpected = c >= 5 && (info.inPlace || info.dstOffset % 4 != 0);
+    EXPECT_EQ(!Untouched(work), workExpected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ComplexInverseMidScaledTest,
+    ::testing::Combine(::testing::Range(3, 17),
+                       ::testing::Values(Placement::kOutOfPlace, Placement::kInPlace,
+                                         Placement::kDstUnaligned, Placement::kSrcUnaligned,
+                                         Placement::kInPlaceUnaligned)),
+    [](const ::testing::TestParamInfo<ScaledParam>& p) {
+      std::string name = "N";
+      name += std::to_string(1 << std::get<0>(p.param));
+      name += '_';
+      name += Info(std::get<1>(p.param)).name;
       return name;
     });
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -79,6 +80,37 @@ TEST(ComplexPassesTest, Mode1EqualsMidSizeTransformBitForBit) {
       (inverse ? ComplexInversePasses : ComplexForwardPasses)(
           passes.data(), static_cast<unsigned>(n), tw.data(), nullptr, 1);
       EXPECT_EQ(std::memcmp(mid.data(), passes.data(), 8 * n), 0) << "n = " << n;
+    }
+  }
+}
+
+// The scaled inverse passes give the bits of the plain ones followed by scale * value, in
+// both layouts and from aligned and unaligned data, with a scale that is not a power of two.
+TEST(ComplexPassesTest, ScaledInverseEqualsUnscaledThenMultipliedBitForBit) {
+  for (int c = 6; c <= 16; ++c) {
+    const std::size_t n = std::size_t{1} << c;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(2 * n));
+    const std::vector<float> reversed =
+        BitReversed(RandomFloats(2 * n, 5000u + static_cast<unsigned>(c)).data(), n);
+    const std::vector<float> tw = StageTwiddles(c);
+    for (const int mode : {1, 0}) {
+      for (const std::size_t offset : {std::size_t{0}, std::size_t{1}}) {
+        GuardedBuffer plain(2 * n, offset);
+        GuardedBuffer scaled(2 * n, offset);
+        GuardedBuffer work(2 * n);
+        std::memcpy(plain.data(), reversed.data(), 8 * n);
+        std::memcpy(scaled.data(), reversed.data(), 8 * n);
+        ComplexInversePasses(plain.data(), static_cast<unsigned>(n), tw.data(), work.data(), mode);
+        ComplexInversePassesScaled(scaled.data(), static_cast<unsigned>(n), tw.data(),
+                                   work.data(), mode, scale);
+        std::size_t mismatches = 0;
+        for (std::size_t i = 0; i < 2 * n; ++i) {
+          mismatches += scaled.data()[i] != scale * plain.data()[i];
+        }
+        EXPECT_EQ(mismatches, 0u) << "n = " << n << " mode " << mode << " offset " << offset;
+        EXPECT_TRUE(scaled.GuardsIntact());
+        EXPECT_TRUE(work.GuardsIntact());
+      }
     }
   }
 }
