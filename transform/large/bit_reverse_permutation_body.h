@@ -171,16 +171,19 @@ struct BitReversal {
     // Groups are taken four at a time, {b, b + 1, b + h, b + h + 1} for even b below h = n/32:
     // their partners form the set of rev(b) (rev flips the top bit for the lowest and the
     // lowest for the top), so the exchanges of one set use both halves of every cache line
-    // they touch (for 8-byte elements a group row is half a line) while it is in L1.
+    // they touch (for 8-byte elements a group row is half a line) while it is in L1. From
+    // 4096 elements on, groups h apart share their low 12 address bits, so consecutive
+    // exchanges are ordered not to load what the previous one just stored (a false
+    // store-to-load dependence).
     const Index h = groups / 2;
     auto partnerOf = [&](Index b) { return Index{table[b]} / 8; };
     for (Index b = 0; b < h; b += 2) {
       const Index r = partnerOf(b);
       if (r > b) {
         SwapGroups(data, quarter, 4 * b, 4 * r);
+        SwapGroups(data, quarter, 4 * (b + h + 1), 4 * (r + h + 1));
         SwapGroups(data, quarter, 4 * (b + 1), 4 * (r + h));
         SwapGroups(data, quarter, 4 * (b + h), 4 * (r + 1));
-        SwapGroups(data, quarter, 4 * (b + h + 1), 4 * (r + h + 1));
       } else if (r == b) {
         StoreTransposed(data, quarter, 4 * b, LoadGroup(data, quarter, 4 * b));
         SwapGroups(data, quarter, 4 * (b + 1), 4 * (b + h));
