@@ -128,6 +128,38 @@ struct BitReversal {
     }
   }
 
+  // Destination groups d and d + 4 (d a multiple of 8) filled from source groups s0 and s1.
+  // For 8-byte elements they share each destination row's cache line, and the line is
+  // written by four consecutive stores.
+  [[gnu::always_inline]] static inline void MovePair(const unsigned char* src, Index s0, Index s1,
+                                                     unsigned char* dst, Index d, Index quarter) {
+    if constexpr (kBytes == 8) {
+      using S = Simd128;
+      for (int h = 0; h < 2; ++h) {
+        V x[4];
+        V y[4];
+        for (int q = 0; q < 4; ++q) {
+          x[q] = S::LoadU(At(src, q * quarter + s0) + 4 * h);
+          y[q] = S::LoadU(At(src, q * quarter + s1) + 4 * h);
+        }
+        // Rows h and h + 2 of the transposition (see StoreTransposed).
+        float* lo = At(dst, h * quarter + d);
+        S::StoreU(lo, S::MoveLH(x[0], x[2]));
+        S::StoreU(lo + 4, S::MoveLH(x[1], x[3]));
+        S::StoreU(lo + 8, S::MoveLH(y[0], y[2]));
+        S::StoreU(lo + 12, S::MoveLH(y[1], y[3]));
+        float* hi = At(dst, (h + 2) * quarter + d);
+        S::StoreU(hi, S::MoveHL(x[2], x[0]));
+        S::StoreU(hi + 4, S::MoveHL(x[3], x[1]));
+        S::StoreU(hi + 8, S::MoveHL(y[2], y[0]));
+        S::StoreU(hi + 12, S::MoveHL(y[3], y[1]));
+      }
+    } else {
+      StoreTransposed(dst, quarter, d, LoadGroup(src, quarter, s0));
+      StoreTransposed(dst, quarter, d + 4, LoadGroup(src, quarter, s1));
+    }
+  }
+
   // Sizes below the group scheme: 8 has its fixed exchanges, 4 exchanges 1 and 2, and 1 or 2
   // elements reverse to themselves. Returns false when the group scheme is needed.
   static bool InPlaceSmall(unsigned char* data, Index n) {
@@ -171,16 +203,19 @@ struct BitReversal {
     // Groups are taken four at a time, {b, b + 1, b + h, b + h + 1} for even b below h = n/32:
     // their partners form the set of rev(b) (rev flips the top bit for the lowest and the
     // lowest for the top), so the exchanges of one set use both halves of every cache line
-    // they touch (for 8-byte elements a group row is half a line) while it is in L1.
+    // they touch (for 8-byte elements a group row is half a line) while it is in L1. From
+    // 4096 elements on, groups h apart share their low 12 address bits, so consecutive
+    // exchanges are ordered not to load what the previous one just stored (a false
+    // store-to-load dependence).
     const Index h = groups / 2;
     auto partnerOf = [&](Index b) { return Index{table[b]} / 8; };
     for (Index b = 0; b < h; b += 2) {
       const Index r = partnerOf(b);
       if (r > b) {
         SwapGroups(data, quarter, 4 * b, 4 * r);
+        SwapGroups(data, quarter, 4 * (b + h + 1), 4 * (r + h + 1));
         SwapGroups(data, quarter, 4 * (b + 1), 4 * (r + h));
         SwapGroups(data, quarter, 4 * (b + h), 4 * (r + 1));
-        SwapGroups(data, quarter, 4 * (b + h + 1), 4 * (r + h + 1));
       } else if (r == b) {
         StoreTransposed(data, quarter, 4 * b, LoadGroup(data, quarter, 4 * b));
         SwapGroups(data, quarter, 4 * (b + 1), 4 * (b + h));
@@ -214,10 +249,8 @@ struct BitReversal {
       // destination sets are taken in order, at or below it the source sets.
       const Index h = groups / 2;
       auto moveSet = [&](Index b, Index r) {
-        StoreTransposed(dst, quarter, 4 * r, LoadGroup(src, quarter, 4 * b));
-        StoreTransposed(dst, quarter, 4 * (r + h), LoadGroup(src, quarter, 4 * (b + 1)));
-        StoreTransposed(dst, quarter, 4 * (r + 1), LoadGroup(src, quarter, 4 * (b + h)));
-        StoreTransposed(dst, quarter, 4 * (r + h + 1), LoadGroup(src, quarter, 4 * (b + h + 1)));
+        MovePair(src, 4 * b, 4 * (b + h), dst, 4 * r, quarter);
+        MovePair(src, 4 * (b + 1), 4 * (b + h + 1), dst, 4 * (r + h), quarter);
       };
       if (n > Traits::kForwardCopyAbove) {
         if constexpr (Traits::kWalkTableBackward) {

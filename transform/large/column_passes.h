@@ -12,11 +12,31 @@
 // forward table and apply conjugate factors and rotations; nothing is scaled.
 #pragma once
 
+#include <cstddef>
+
 namespace qx {
 
 void ColumnPassRadix4Forward(float* in, float* out, int span, int groups, const float* twiddles);
 void ColumnPassRadix8Forward(float* in, float* out, int span, int groups, const float* twiddles);
 void ColumnPassRadix4Inverse(float* in, float* out, int span, int groups, const float* twiddles);
 void ColumnPassRadix8Inverse(float* in, float* out, int span, int groups, const float* twiddles);
+
+// The same stages with the gather folded into the first and the scatter into the last: the
+// first reads block row r from the array at src + r * stride complex values (t = cols) and
+// writes the block; the last (radix 4, one group, rows/4 block rows per leg) reads the block
+// and writes row r to dst + r * stride, interleaved (mode 1) or in QuadSplitLayout (mode 0).
+// Results are those of GatherRows, the pass and ScatterRows, bit for bit.
+void ColumnPassFirstRadix4Forward(const float* src, std::ptrdiff_t stride, float* block,
+                                  int cols, int groups, const float* twiddles);
+void ColumnPassFirstRadix8Forward(const float* src, std::ptrdiff_t stride, float* block,
+                                  int cols, int groups, const float* twiddles);
+void ColumnPassLastRadix4Forward(const float* block, float* dst, std::ptrdiff_t stride, int rows,
+                                 int cols, int mode, const float* twiddles);
+void ColumnPassFirstRadix4Inverse(const float* src, std::ptrdiff_t stride, float* block,
+                                  int cols, int groups, const float* twiddles);
+void ColumnPassFirstRadix8Inverse(const float* src, std::ptrdiff_t stride, float* block,
+                                  int cols, int groups, const float* twiddles);
+void ColumnPassLastRadix4Inverse(const float* block, float* dst, std::ptrdiff_t stride, int rows,
+                                 int cols, int mode, const float* twiddles);
 
 }  // namespace qx

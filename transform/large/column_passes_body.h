@@ -73,18 +73,49 @@ struct ColumnPass {
     }
   }
 
-  // Radix 4, groups >= 2.
-  static void Radix4(float* in, Index t, Index groups, const float* tw) {
-    const Index legStride = 2 * t;  // floats between legs
+  // Where a pass reads its legs and writes its results: the block itself (leg q of position p
+  // in group g at g*R*t + q*t + p), or, for the first stage, the strided rows of the array
+  // (block row r at r*stride values) and, for the last, those rows again, interleaved or still
+  // in QuadSplitLayout. The values and their operations do not depend on where they lie.
+  // Loads and stores on the array side are unaligned forms (the array may be 4-byte aligned).
+  template <bool kUnaligned>
+  [[gnu::always_inline]] static inline C LoadAt(const float* p) {
+    if constexpr (kUnaligned) {
+      return {O::LoadU(p), O::LoadU(p + 4)};
+    } else {
+      return Load(p);
+    }
+  }
+  // kOut: 0 the block, 1 array rows interleaved (re0 im0 re1 im1 ..), 2 array rows split.
+  template <int kOut>
+  [[gnu::always_inline]] static inline void StoreAt(float* p, C v) {
+    if constexpr (kOut == 0) {
+      Store(p, v);
+    } else if constexpr (kOut == 1) {
+      O::StoreU(p, O::UnpackLo(v.re, v.im));
+      O::StoreU(p + 4, O::UnpackHi(v.re, v.im));
+    } else {
+      O::StoreU(p, v.re);
+      O::StoreU(p + 4, v.im);
+    }
+  }
+
+  // Radix 4, groups >= 2. Legs are read from `src` (leg stride srcLeg floats, group stride
+  // srcGroup) and written to `dst` (dstLeg, dstGroup); in place both are the block.
+  template <bool kUnalignedIn>
+  static void Radix4(const float* src, Index srcLeg, Index srcGroup, float* dst, Index dstLeg,
+                     Index dstGroup, Index t, Index groups, const float* tw) {
     for (Index g = 0; g < groups; ++g) {
-      float* base = in + 8 * t * g;
+      const float* in = src + srcGroup * g;
+      float* out = dst + dstGroup * g;
       const float* rec = tw;
       for (Index p = 0; p < t; p += 4, rec += 24) {
-        float* x = base + 2 * p;
-        const C x0 = Load(x);
-        const C x1 = Load(x + legStride);
-        const C x2 = Load(x + 2 * legStride);
-        const C x3 = Load(x + 3 * legStride);
+        const float* x = in + 2 * p;
+        float* y = out + 2 * p;
+        const C x0 = LoadAt<kUnalignedIn>(x);
+        const C x1 = LoadAt<kUnalignedIn>(x + srcLeg);
+        const C x2 = LoadAt<kUnalignedIn>(x + 2 * srcLeg);
+        const C x3 = LoadAt<kUnalignedIn>(x + 3 * srcLeg);
         const C b = Mul(x2, rec);
         const C c = Mul(x1, rec + 8);
         const C e = Mul(x3, rec + 16);
@@ -92,76 +123,95 @@ struct ColumnPass {
         const C b0 = Sub(x0, c);
         const C e0 = Add(b, e);
         const C f0 = Sub(b, e);
-        Store(x, Add(a0, e0));
-        Store(x + legStride, MinusIRot(b0, f0));
-        Store(x + 2 * legStride, Sub(a0, e0));
-        Store(x + 3 * legStride, PlusIRot(b0, f0));
+        Store(y, Add(a0, e0));
+        Store(y + dstLeg, MinusIRot(b0, f0));
+        Store(y + 2 * dstLeg, Sub(a0, e0));
+        Store(y + 3 * dstLeg, PlusIRot(b0, f0));
       }
     }
   }
 
   // One position step of the last radix-4 stage with factors T1 = (c1, d1), T2 = (c2, d2);
   // T3 = T1 T2 is applied as T1 after T2.
-  [[gnu::always_inline]] static inline void LastStep(float* x, Index legStride, V c1, V d1, V c2,
-                                                     V d2) {
+  template <int kOut>
+  [[gnu::always_inline]] static inline void LastStep(const float* x, Index srcLeg, float* y,
+                                                     Index dstLeg, V c1, V d1, V c2, V d2) {
     const C x0 = Load(x);
-    const C x1 = Load(x + legStride);
-    const C x2 = Load(x + 2 * legStride);
-    const C x3 = Load(x + 3 * legStride);
+    const C x1 = Load(x + srcLeg);
+    const C x2 = Load(x + 2 * srcLeg);
+    const C x3 = Load(x + 3 * srcLeg);
     const C c = Mul(x1, c2, d2);
     const C e = Mul(x3, c2, d2);
     const C a0 = Add(x0, c);
     const C b0 = Sub(x0, c);
     const C p0 = Mul(Add(x2, e), c1, d1);
     const C q0 = Mul(Sub(x2, e), c1, d1);
-    Store(x, Add(a0, p0));
-    Store(x + 2 * legStride, Sub(a0, p0));
-    Store(x + legStride, MinusIRot(b0, q0));
-    Store(x + 3 * legStride, PlusIRot(b0, q0));
+    StoreAt<kOut>(y, Add(a0, p0));
+    StoreAt<kOut>(y + 2 * dstLeg, Sub(a0, p0));
+    StoreAt<kOut>(y + dstLeg, MinusIRot(b0, q0));
+    StoreAt<kOut>(y + 3 * dstLeg, PlusIRot(b0, q0));
   }
 
-  // Radix 4, groups = 1: the last stage of a block.
-  static void Radix4Last(float* in, Index t, const float* tw) {
+  // Radix 4, groups = 1: the last stage of a block, its span t = legRows * cols positions
+  // (position p at block row p / cols, column p % cols). Results go to `dst` with row stride
+  // dstRow floats (the block: dstRow = 2 cols).
+  template <int kOut>
+  static void Radix4Last(const float* in, float* dst, Index dstRow, Index legRows, Index cols,
+                         const float* tw) {
+    const Index t = legRows * cols;
     const Index legStride = 2 * t;
-    const Index half = t / 2;
+    const Index dstLeg = dstRow * legRows;
+    const Index halfRows = legRows / 2;
     const float* rec = tw;
-    for (Index p = 0; p < half; p += 4, rec += 16) {
-      LastStep(in + 2 * p, legStride, O::Load(rec), O::Load(rec + 4), O::Load(rec + 8),
-               O::Load(rec + 12));
+    const float* x = in;
+    for (Index r = 0; r < halfRows; ++r) {
+      float* y = dst + dstRow * r;
+      for (const float* end = x + 2 * cols; x < end; x += 8, y += 8, rec += 16) {
+        LastStep<kOut>(x, legStride, y, dstLeg, O::Load(rec), O::Load(rec + 4), O::Load(rec + 8),
+                       O::Load(rec + 12));
+      }
     }
     // Position p + t/2: T1 e^(-i pi/4) = ((a + b) h, (b - a) h) and -i T2 = (e, -c).
     const V h = O::Set1(FloatBits(Traits::kHalfSqrt2Bits));
     rec = tw;
-    for (Index p = half; p < t; p += 4, rec += 16) {
-      const V a = O::Load(rec);
-      const V b = O::Load(rec + 4);
-      const V c1 = O::Mul(O::Add(a, b), h);
-      const V d1 = O::Mul(O::Sub(b, a), h);
-      const V c2 = O::Load(rec + 12);
-      const V d2 = O::Neg(O::Load(rec + 8));
-      LastStep(in + 2 * p, legStride, c1, d1, c2, d2);
+    for (Index r = halfRows; r < legRows; ++r) {
+      float* y = dst + dstRow * r;
+      for (const float* end = x + 2 * cols; x < end; x += 8, y += 8, rec += 16) {
+        const V a = O::Load(rec);
+        const V b = O::Load(rec + 4);
+        const V c1 = O::Mul(O::Add(a, b), h);
+        const V d1 = O::Mul(O::Sub(b, a), h);
+        const V c2 = O::Load(rec + 12);
+        const V d2 = O::Neg(O::Load(rec + 8));
+        LastStep<kOut>(x, legStride, y, dstLeg, c1, d1, c2, d2);
+      }
     }
   }
 
-  // Radix 8.
-  static void Radix8(float* in, Index t, Index groups, const float* tw) {
-    const Index ls = 2 * t;
+  // Radix 8; legs from `src` and results to `dst` as in Radix4.
+  template <bool kUnalignedIn>
+  static void Radix8(const float* src, Index srcLeg, Index srcGroup, float* dst, Index dstLeg,
+                     Index dstGroup, Index t, Index groups, const float* tw) {
+    const Index ls = srcLeg;
+    const Index ld = dstLeg;
     const V h = O::Set1(FloatBits(Traits::kHalfSqrt2Bits));
     const V mh = O::Neg(h);
     for (Index g = 0; g < groups; ++g) {
-      float* base = in + 16 * t * g;
+      const float* in = src + srcGroup * g;
+      float* out = dst + dstGroup * g;
       const float* rec = tw;
       for (Index p = 0; p < t; p += 4, rec += 56) {
-        float* x = base + 2 * p;
+        const float* x = in + 2 * p;
+        float* y = out + 2 * p;
         // Leg q carries the power rev3(q).
-        const C u0 = Load(x);
-        const C u1 = Mul(Load(x + 4 * ls), rec);
-        const C u2 = Mul(Load(x + 2 * ls), rec + 8);
-        const C u3 = Mul(Load(x + 6 * ls), rec + 16);
-        const C u4 = Mul(Load(x + 1 * ls), rec + 24);
-        const C u5 = Mul(Load(x + 5 * ls), rec + 32);
-        const C u6 = Mul(Load(x + 3 * ls), rec + 40);
-        const C u7 = Mul(Load(x + 7 * ls), rec + 48);
+        const C u0 = LoadAt<kUnalignedIn>(x);
+        const C u1 = Mul(LoadAt<kUnalignedIn>(x + 4 * ls), rec);
+        const C u2 = Mul(LoadAt<kUnalignedIn>(x + 2 * ls), rec + 8);
+        const C u3 = Mul(LoadAt<kUnalignedIn>(x + 6 * ls), rec + 16);
+        const C u4 = Mul(LoadAt<kUnalignedIn>(x + 1 * ls), rec + 24);
+        const C u5 = Mul(LoadAt<kUnalignedIn>(x + 5 * ls), rec + 32);
+        const C u6 = Mul(LoadAt<kUnalignedIn>(x + 3 * ls), rec + 40);
+        const C u7 = Mul(LoadAt<kUnalignedIn>(x + 7 * ls), rec + 48);
         const C s04 = Add(u0, u4);
         const C d04 = Sub(u0, u4);
         const C s26 = Add(u2, u6);
@@ -189,14 +239,14 @@ struct ColumnPass {
         }
         const C pp = MinusIRot(d04, d26);
         const C qq = PlusIRot(d04, d26);
-        Store(x, Add(e0, o0));
-        Store(x + 4 * ls, Sub(e0, o0));
-        Store(x + 2 * ls, MinusIRot(e2, o2));
-        Store(x + 6 * ls, PlusIRot(e2, o2));
-        Store(x + 1 * ls, Add(pp, u));
-        Store(x + 5 * ls, Sub(pp, u));
-        Store(x + 3 * ls, Add(qq, v));
-        Store(x + 7 * ls, Sub(qq, v));
+        Store(y, Add(e0, o0));
+        Store(y + 4 * ld, Sub(e0, o0));
+        Store(y + 2 * ld, MinusIRot(e2, o2));
+        Store(y + 6 * ld, PlusIRot(e2, o2));
+        Store(y + 1 * ld, Add(pp, u));
+        Store(y + 5 * ld, Sub(pp, u));
+        Store(y + 3 * ld, Add(qq, v));
+        Store(y + 7 * ld, Sub(qq, v));
       }
     }
   }
@@ -204,14 +254,44 @@ struct ColumnPass {
   static void PassRadix4(float* in, int span, int groups, const float* tw) {
     if (groups < 1 || span < 1) return;
     if (groups == 1) {
-      Radix4Last(in, span, tw);
+      const Index half = span / 2;  // the span as two rows of half its length
+      Radix4Last<0>(in, in, 2 * half, 2, half, tw);
     } else {
-      Radix4(in, span, groups, tw);
+      Radix4<false>(in, 2 * Index{span}, 8 * Index{span}, in, 2 * Index{span}, 8 * Index{span},
+                    span, groups, tw);
     }
   }
   static void PassRadix8(float* in, int span, int groups, const float* tw) {
     if (groups < 1 || span < 1) return;
-    Radix8(in, span, groups, tw);
+    Radix8<false>(in, 2 * Index{span}, 16 * Index{span}, in, 2 * Index{span}, 16 * Index{span},
+                  span, groups, tw);
+  }
+
+  // The first stage of a block read straight from the array: block row r is the array row at
+  // src + r * stride values (the gather folded into the stage; t = cols).
+  static void FirstRadix4(const float* src, Index stride, float* block, int cols, int groups,
+                          const float* tw) {
+    if (groups < 1 || cols < 1) return;
+    Radix4<true>(src, 2 * stride, 8 * stride, block, 2 * Index{cols}, 8 * Index{cols}, cols,
+                 groups, tw);
+  }
+  static void FirstRadix8(const float* src, Index stride, float* block, int cols, int groups,
+                          const float* tw) {
+    if (groups < 1 || cols < 1) return;
+    Radix8<true>(src, 2 * stride, 16 * stride, block, 2 * Index{cols}, 16 * Index{cols}, cols,
+                 groups, tw);
+  }
+  // The last stage of a block (radix 4, one group, span = rows/4 block rows of cols) written
+  // straight to the array rows at dst + r * stride values, interleaved (mode 1) or in
+  // QuadSplitLayout (mode 0): the scatter folded into the stage.
+  static void LastRadix4(const float* block, float* dst, Index stride, int rows, int cols,
+                         int mode, const float* tw) {
+    if (rows < 4 || cols < 1) return;
+    if (mode == 1) {
+      Radix4Last<1>(block, dst, 2 * stride, rows / 4, cols, tw);
+    } else {
+      Radix4Last<2>(block, dst, 2 * stride, rows / 4, cols, tw);
+    }
   }
 };
 

@@ -46,6 +46,30 @@ struct LargeCalleesSse2 {
       ColumnPassRadix4Forward(block, block, span, groups, tw);
     }
   }
+  static void Radix4First(const float* src, int stride, float* block, int cols, int groups,
+                          const float* tw) {
+    if constexpr (kInverse) {
+      ColumnPassFirstRadix4Inverse(src, stride, block, cols, groups, tw);
+    } else {
+      ColumnPassFirstRadix4Forward(src, stride, block, cols, groups, tw);
+    }
+  }
+  static void Radix8First(const float* src, int stride, float* block, int cols, int groups,
+                          const float* tw) {
+    if constexpr (kInverse) {
+      ColumnPassFirstRadix8Inverse(src, stride, block, cols, groups, tw);
+    } else {
+      ColumnPassFirstRadix8Forward(src, stride, block, cols, groups, tw);
+    }
+  }
+  static void Radix4Last(const float* block, float* dst, int stride, int rows, int cols, int mode,
+                         const float* tw) {
+    if constexpr (kInverse) {
+      ColumnPassLastRadix4Inverse(block, dst, stride, rows, cols, mode, tw);
+    } else {
+      ColumnPassLastRadix4Forward(block, dst, stride, rows, cols, mode, tw);
+    }
+  }
   static void Radix8(float* block, int span, int groups, const float* tw) {
     if constexpr (kInverse) {
       ColumnPassRadix8Inverse(block, block, span, groups, tw);

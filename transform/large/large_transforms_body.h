@@ -4,7 +4,9 @@
 //   table), PermuteBlock(float*, int count, list), CopyBytes(const void*, void*, int bytes),
 //   ApplyScale(float, float*, int), Passes(float*, Index n, stage, work)  (mode 0),
 //   Gather(src, dst, stride, rows, cols), Scatter(dst, src, stride, rows, cols, mode),
-//   Radix4(work, span, groups, tw), Radix8(work, span, groups, tw)  (column passes)
+//   Radix4(work, span, groups, tw), Radix8(work, span, groups, tw)  (column passes),
+//   Radix4First / Radix8First(src, stride, work, cols, groups, tw)  (first stage, gathering),
+//   Radix4Last(work, dst, stride, rows, cols, mode, tw)  (last stage, scattering)
 //
 // A transform of N = 2^k values:
 //   1. bit reversal into dst (whole-array members below the blocked threshold, else T x T
@@ -14,7 +16,8 @@
 //      s is above the direct limit, as a level of its own one depth down;
 //   3. columns in blocks of C = 2^(B - n): gathered, run through the column stages (radix 4
 //      while 2, 4 or 6 column bits remain, else radix 8), scattered back (interleaved at depth
-//      0, QuadSplitLayout below). The ColumnTwiddleTable of the level is walked once, forward.
+//      0, QuadSplitLayout below); the gather and the scatter are done by the first and the
+//      last stage. The ColumnTwiddleTable of the level is walked once, forward.
 // All offsets are 64-bit (a byte offset passes 2^31 from complex order 28 on).
 #pragma once
 
@@ -128,28 +131,39 @@ struct LargeTransform {
     const int mode = depth == 0 ? 1 : 0;
     auto* block = static_cast<float*>(work);
     const float* tw = spec->columnTwiddles[depth];
+    // The gather is folded into the first stage (it reads the strided rows) and the scatter
+    // into the last (it writes them), so the block is only walked by the stages between.
     for (Index col = 0; col < rowLength; col += cols) {
       float* at = data + 2 * col;
-      C::Gather(at, block, stride, rows, cols);
       int t = cols;
       int groups = rows;
       for (int done = 0; done < n;) {
         const int rem = n - done;
+        const bool first = done == 0;
         if (rem == 2 || rem == 4 || rem == 6) {
           groups /= 4;
-          C::Radix4(block, t, groups, tw);
+          if (groups == 1) {
+            C::Radix4Last(block, at, stride, rows, cols, mode, tw);
+          } else if (first) {
+            C::Radix4First(at, stride, block, cols, groups, tw);
+          } else {
+            C::Radix4(block, t, groups, tw);
+          }
           tw += groups == 1 ? 2 * Index{t} : 6 * Index{t};
           t *= 4;
           done += 2;
         } else {
           groups /= 8;
-          C::Radix8(block, t, groups, tw);
+          if (first) {
+            C::Radix8First(at, stride, block, cols, groups, tw);
+          } else {
+            C::Radix8(block, t, groups, tw);
+          }
           tw += 14 * Index{t};
           t *= 8;
           done += 3;
         }
       }
-      C::Scatter(at, block, stride, rows, cols, mode);
     }
     return tw;
   }

@@ -267,6 +267,60 @@ TEST(ColumnPasses, NoGroupsLeaveTheBlockUnchanged) {
   EXPECT_EQ(std::vector<float>(data.data(), data.data() + 64), before);
 }
 
+// The first stage reading the strided rows itself and the last writing them equal GatherRows
+// + pass and pass + ScatterRows bit for bit, on both alignments of the strided side; nothing
+// outside the block's rows is written.
+TEST(ColumnPasses, FoldedGatherAndScatterMatchTheSeparateStepsBitForBit) {
+  using First = void (*)(const float*, std::ptrdiff_t, float*, int, int, const float*);
+  using Last = void (*)(const float*, float*, std::ptrdiff_t, int, int, int, const float*);
+  using Pass = void (*)(float*, float*, int, int, const float*);
+  struct FirstCase {
+    First folded;
+    Pass pass;
+    int radix;
+  };
+  const FirstCase firsts[] = {{ColumnPassFirstRadix4Forward, ColumnPassRadix4Forward, 4},
+                              {ColumnPassFirstRadix8Forward, ColumnPassRadix8Forward, 8},
+                              {ColumnPassFirstRadix4Inverse, ColumnPassRadix4Inverse, 4},
+                              {ColumnPassFirstRadix8Inverse, ColumnPassRadix8Inverse, 8}};
+  const std::pair<Last, Pass> lasts[] = {{ColumnPassLastRadix4Forward, ColumnPassRadix4Forward},
+                                         {ColumnPassLastRadix4Inverse, ColumnPassRadix4Inverse}};
+  constexpr int kRows = 16, kCols = 8, kStride = 24, kFirst = 8;
+  constexpr int kBlock = 2 * kRows * kCols, kArray = 2 * kStride * kRows;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  constexpr int kTable = 14 * kCols;  // the largest slice: a radix-8 first stage
+  Floats table(kTable);
+  for (int i = 0; i < kTable; ++i) table[i] = dist(rng);
+  for (std::size_t offset : {0u, 1u}) {
+    Floats array(kArray, offset);
+    for (int i = 0; i < kArray; ++i) array[i] = dist(rng);
+    for (const FirstCase& c : firsts) {
+      Floats want(kBlock), got(kBlock);
+      GatherRows(array.data() + 2 * kFirst, want.data(), kStride, kRows, kCols);
+      c.pass(want.data(), want.data(), kCols, kRows / c.radix, table.data());
+      c.folded(array.data() + 2 * kFirst, kStride, got.data(), kCols, kRows / c.radix,
+               table.data());
+      EXPECT_EQ(0, std::memcmp(want.data(), got.data(), 4 * kBlock)) << c.radix << " " << offset;
+    }
+    Floats block(kBlock);
+    for (int i = 0; i < kBlock; ++i) block[i] = dist(rng);
+    for (const auto& [folded, pass] : lasts) {
+      for (int mode : {0, 1}) {
+        Floats want(kArray, offset), got(kArray, offset), work(kBlock);
+        std::memcpy(want.data(), array.data(), 4 * kArray);
+        std::memcpy(got.data(), array.data(), 4 * kArray);
+        std::memcpy(work.data(), block.data(), 4 * kBlock);
+        pass(work.data(), work.data(), kRows * kCols / 4, 1, table.data());
+        ScatterRows(want.data() + 2 * kFirst, work.data(), kStride, kRows, kCols, mode);
+        folded(block.data(), got.data() + 2 * kFirst, kStride, kRows, kCols, mode, table.data());
+        EXPECT_EQ(0, std::memcmp(want.data(), got.data(), 4 * kArray)) << mode << " " << offset;
+        EXPECT_TRUE(got.GuardsIntact());
+      }
+    }
+  }
+}
+
 // ---- Gather and scatter ----
 
 TEST(RowGatherScatter, ConvertingScatterInterleavesQuadSplitGroups) {
