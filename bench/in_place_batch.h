@@ -2,7 +2,8 @@
 //
 // An unscaled in-place transform grows its data by up to n per call and overflows to inf/NaN
 // after a few calls, so each iteration restores the input (not timed) and then times a batch of
-// kInPlaceBatch calls (n^4 <= 2^64 keeps every value finite for n <= 65536). Register the
+// kInPlaceBatch calls (growth of at most n^4 stays far inside the float range for every size
+// benchmarked, n <= 2^22). Register the
 // benchmark with UseManualTime(); the time reported is per call.
 #pragma once
 

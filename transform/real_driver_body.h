@@ -178,7 +178,7 @@ TransformStatus RealInverseDriverBody(const float* src, float* dst, const RealSp
     }
   } else if (order <= T::kLastMidOrder) {
     // The scaled cores multiply each value as their last stage stores it: the bits of a
-    // separate ApplyScale pass, whose 1 and 0 special cases the spec's 1/n or 1/sqrt(n) of
+    // separate ApplyScale pass, whose 1 and 0 special cases the RealSpec's 1/n or 1/sqrt(n) of
     // these orders never meets.
     if (spec->scaleInverse) {
       C::InverseMidScaled(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area(),

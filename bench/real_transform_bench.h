@@ -1,0 +1,112 @@
+// Real-transform benchmark bodies shared by the mid-size and large-band programs: the library
+// (slot 0) against FFTW's single-precision r2c/c2r plans (FFTW_MEASURE), measured in the same
+// run, the order taken from the benchmark's argument. Forward out of place, inverse in place (as
+// the FIR convolver runs it), both with a caller's work buffer, so no call allocates.
+// Flush-to-zero is on, as in the engine. The in-place inverses restore their input before every
+// timed batch (in_place_batch.h), so FFTW's unscaled c2r never runs into inf/NaN and ours never
+// decays to zeros; register them with UseManualTime().
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+#include <xmmintrin.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "in_place_batch.h"
+#include "transform/real_spec.h"
+#include "transform/transform.h"
+
+namespace qx::bench {
+
+
+inline void FlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+
+inline void FillRandom(float* p, std::size_t count) {
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  for (std::size_t i = 0; i < count; ++i) p[i] = dist(gen);
+}
+
+// A spec of the order with its work buffer.
+struct OurSetup {
+  explicit OurSetup(int order) {
+    qx::CreateRealSpec(&spec, order, qx::ScaleInverseByN, 1);
+    int specBytes = 0;
+    int initBytes = 0;
+    int workBytes = 0;
+    qx::QueryRealSpecSize(order, qx::ScaleInverseByN, 1, &specBytes, &initBytes, &workBytes);
+    work.resize(static_cast<std::size_t>(workBytes) + 64);
+    const std::size_t n = std::size_t{1} << order;
+    src = qx::AllocFloats(static_cast<int>(n));
+    dst = qx::AllocFloats(static_cast<int>(n));
+    FillRandom(src, n);
+    FillRandom(dst, n);
+  }
+  ~OurSetup() {
+    qx::FreeAligned(src);
+    qx::FreeAligned(dst);
+    qx::ReleaseRealSpec(spec);
+  }
+  OurSetup(const OurSetup&) = delete;
+  OurSetup& operator=(const OurSetup&) = delete;
+
+  qx::RealSpec* spec = nullptr;
+  std::vector<unsigned char> work;
+  float* src = nullptr;
+  float* dst = nullptr;
+};
+
+inline void BM_OursForward(benchmark::State& state) {
+  FlushToZero();
+  OurSetup s(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    qx::ForwardReal(s.src, s.dst, s.spec, s.work.data());
+    benchmark::DoNotOptimize(s.dst);
+    benchmark::ClobberMemory();
+  }
+}
+
+inline void BM_OursInverse(benchmark::State& state) {
+  FlushToZero();
+  const int order = static_cast<int>(state.range(0));
+  OurSetup s(order);
+  const std::size_t n = std::size_t{1} << order;
+  qx::bench::RunInPlace(state, s.dst, s.src, n,
+                        [&] { qx::InverseRealInPlace(s.dst, s.spec, s.work.data()); });
+}
+
+inline void BM_FftwForward(benchmark::State& state) {
+  FlushToZero();
+  const int n = 1 << state.range(0);
+  float* in = fftwf_alloc_real(static_cast<std::size_t>(n));
+  fftwf_complex* out = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+  fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+  FillRandom(in, static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  fftwf_destroy_plan(plan);
+  fftwf_free(in);
+  fftwf_free(out);
+}
+
+inline void BM_FftwInverse(benchmark::State& state) {
+  FlushToZero();
+  const int n = 1 << state.range(0);
+  fftwf_complex* data = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+  fftwf_plan plan = fftwf_plan_dft_c2r_1d(n, data, reinterpret_cast<float*>(data), FFTW_MEASURE);
+  const std::size_t floats = static_cast<std::size_t>(n + 2);
+  std::vector<float> input(floats);
+  FillRandom(input.data(), floats);
+  qx::bench::RunInPlace(state, reinterpret_cast<float*>(data), input.data(), floats,
+                        [&] { fftwf_execute(plan); });
+  fftwf_destroy_plan(plan);
+  fftwf_free(data);
+}
+
+}  // namespace qx::bench
