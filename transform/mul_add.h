@@ -2,6 +2,7 @@
 // VariantAvx and VariantAvxFma is which products are fused into a sum:
 //
 //   MulAdd(a, b, c) = a*b + c      MulSub(a, b, c) = a*b - c
+//   MulSubAdd(a, b, c) = a*b - c in the even lanes, a*b + c in the odd ones (complex products)
 //
 // In every variant but VariantAvxFma these are two rounded steps (the product, then the sum);
 // in VariantAvxFma one fused step with a single rounding (vfmadd / vfmsub). A body uses them
@@ -46,6 +47,9 @@ struct MulAddOps {
   [[gnu::always_inline]] static inline __m256 MulSub(__m256 a, __m256 b, __m256 c) {
     return _mm256_sub_ps(_mm256_mul_ps(a, b), c);
   }
+  [[gnu::always_inline]] static inline __m256 MulSubAdd(__m256 a, __m256 b, __m256 c) {
+    return _mm256_addsub_ps(_mm256_mul_ps(a, b), c);
+  }
 #endif
 };
 
@@ -71,6 +75,9 @@ struct MulAddOps<VariantAvxFma> {
   }
   [[gnu::always_inline]] static inline __m256 MulSub(__m256 a, __m256 b, __m256 c) {
     return _mm256_fmsub_ps(a, b, c);
+  }
+  [[gnu::always_inline]] static inline __m256 MulSubAdd(__m256 a, __m256 b, __m256 c) {
+    return _mm256_fmaddsub_ps(a, b, c);
   }
 };
 #endif
