@@ -523,5 +523,59 @@ TEST_P(InverseMembers, ScaleOneAndPowersOfTwoAreExact) {
 INSTANTIATE_TEST_SUITE_P(Avx, InverseMembers, ::testing::ValuesIn(kMembers),
                          [](const ::testing::TestParamInfo<Member>& p) { return std::string(p.param.name); });
 
+// Exact values: the 64-point members at unit impulses and a flat spectrum, the real members at
+// DC and Nyquist only and at a unit first bin; both variants give the same bits here.
+TEST(InverseMembersExact, UnitInputsGiveExactResults) {
+  const std::uint32_t h = 0x3f3504f3u;
+  for (const Member& m : kMembers) {
+    if (!test::VariantRunsHere(m.fused ? kSlotAvxFma : kSlotAvx)) continue;
+    const int n = Floats(m);
+    auto run = [&](const std::vector<float>& in) { return Call(m.plain, m.scaled, in, false, 1.0f); };
+    std::vector<float> in(static_cast<std::size_t>(n), 0.0f);
+    if (m.shape == Shape::kComplex && m.points == 64) {
+      in[2] = 1.0f;  // X[1] = 1
+      const auto x = run(in);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(x[16]), h) << m.name;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(x[17]), h) << m.name;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(x[32]), 0u) << m.name;
+      EXPECT_EQ(x[33], 1.0f) << m.name;
+      std::fill(in.begin(), in.end(), 0.0f);
+      for (int k = 0; k < 64; ++k) in[2 * static_cast<std::size_t>(k)] = 1.0f;
+      const auto flat = run(in);
+      EXPECT_EQ(flat[0], 64.0f) << m.name;
+      for (int i = 1; i < n; ++i) EXPECT_EQ(std::bit_cast<std::uint32_t>(flat[i]), 0u) << m.name << " " << i;
+      std::fill(in.begin(), in.end(), 0.0f);
+      in[0] = 1.0f;
+      const auto scaled = Call(m.plain, m.scaled, in, true, 1.0f / 128.0f);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(scaled[i]), i % 2 == 0 ? 0x3c000000u : 0u) << m.name;
+      }
+    }
+    if (m.shape == Shape::kReal) {
+      in[0] = 3.0f;
+      in[1] = 0.5f;
+      const auto x = run(in);
+      for (int i = 0; i < n; ++i) EXPECT_EQ(x[i], i % 2 == 0 ? 3.5f : 2.5f) << m.name << " " << i;
+      std::fill(in.begin(), in.end(), 0.0f);
+      in[2] = 1.0f;  // X_1 = (1, 0): x(m) = 2 cos(2 pi m / n)
+      const auto c = run(in);
+      if (m.points == 8) {
+        const float r2 = std::bit_cast<float>(0x3fb504f3u);
+        const std::vector<float> want = {2, r2, 0, -r2, -2, -r2, 0, r2};
+        ExpectSame(c, want, m.name);
+      } else if (m.points == 16) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(c[1]), 0x3fec835eu) << m.name;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(c[3]), 0x3f43ef15u) << m.name;
+        EXPECT_EQ(c[2], std::bit_cast<float>(0x3fb504f3u)) << m.name;
+        EXPECT_EQ(c[4], 0.0f) << m.name;
+      } else if (m.points == 32) {
+        EXPECT_EQ(c[4], std::bit_cast<float>(0x3fb504f3u)) << m.name;
+        EXPECT_EQ(c[8], 0.0f) << m.name;
+        for (int i = 0; i < 32; ++i) EXPECT_NEAR(c[i], 2.0 * std::cos(std::numbers::pi * i / 16.0), 2e-7);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qx
