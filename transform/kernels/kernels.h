@@ -117,4 +117,43 @@ void ComplexForwardScaledKernelOrder4V6(const float* src, float* dst, float scal
 void ComplexForwardScaledKernelOrder5V6(const float* src, float* dst, float scale);
 void ComplexForwardScaledKernelOrder6V6(const float* src, float* dst, float scale);
 
+// Inverse members of the 256-bit variants (V5 VariantAvx, V6 VariantAvxFma). The scaled 4-point
+// real member is one body for both; the complex sub-tables run up to 64 points.
+void RealInverseKernelOrder2V5(const float* src, float* dst);
+void RealInverseKernelOrder3V5(const float* src, float* dst);
+void RealInverseKernelOrder4V5(const float* src, float* dst);
+void RealInverseKernelOrder5V5(const float* src, float* dst);
+void RealInverseScaledKernelOrder2V5(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder3V5(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder4V5(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder5V5(const float* src, float* dst, float scale);
+void ComplexInverseKernelOrder2V5(const float* src, float* dst);
+void ComplexInverseKernelOrder3V5(const float* src, float* dst);
+void ComplexInverseKernelOrder4V5(const float* src, float* dst);
+void ComplexInverseKernelOrder5V5(const float* src, float* dst);
+void ComplexInverseKernelOrder6V5(const float* src, float* dst);
+void ComplexInverseScaledKernelOrder2V5(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder3V5(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder4V5(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder5V5(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder6V5(const float* src, float* dst, float scale);
+
+void RealInverseKernelOrder2V6(const float* src, float* dst);
+void RealInverseKernelOrder3V6(const float* src, float* dst);
+void RealInverseKernelOrder4V6(const float* src, float* dst);
+void RealInverseKernelOrder5V6(const float* src, float* dst);
+void RealInverseScaledKernelOrder3V6(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder4V6(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder5V6(const float* src, float* dst, float scale);
+void ComplexInverseKernelOrder2V6(const float* src, float* dst);
+void ComplexInverseKernelOrder3V6(const float* src, float* dst);
+void ComplexInverseKernelOrder4V6(const float* src, float* dst);
+void ComplexInverseKernelOrder5V6(const float* src, float* dst);
+void ComplexInverseKernelOrder6V6(const float* src, float* dst);
+void ComplexInverseScaledKernelOrder2V6(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder3V6(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder4V6(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder5V6(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder6V6(const float* src, float* dst, float scale);
+
 }  // namespace qx

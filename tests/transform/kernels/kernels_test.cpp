@@ -15,6 +15,7 @@
 
 #include "support/guarded_buffer.h"
 #include "support/reference_dft.h"
+#include "support/variant_cpu.h"
 #include "transform/kernels/kernels.h"
 
 namespace qx {
@@ -36,6 +37,7 @@ struct KernelCase {
   KernelFn plain;
   ScaledKernelFn scaled;
   ScaleAt scaleAt;
+  int slot = kSlotSse2;  // the variant whose instructions it needs
 };
 
 int Floats(const KernelCase& c) {
@@ -165,7 +167,36 @@ const KernelCase kCases[] = {
 };
 // clang-format on
 
-class KernelTest : public ::testing::TestWithParam<KernelCase> {};
+// The inverse members of the 256-bit variants.
+// clang-format off
+const KernelCase kAvxInverseCases[] = {
+  {"RealInverse4V5", Kind::kRealInverse, 4, RealInverseKernelOrder2V5, RealInverseScaledKernelOrder2V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealInverse8V5", Kind::kRealInverse, 8, RealInverseKernelOrder3V5, RealInverseScaledKernelOrder3V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealInverse16V5", Kind::kRealInverse, 16, RealInverseKernelOrder4V5, RealInverseScaledKernelOrder4V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealInverse32V5", Kind::kRealInverse, 32, RealInverseKernelOrder5V5, RealInverseScaledKernelOrder5V5, ScaleAt::kEarlier, kSlotAvx},
+  {"ComplexInverse4V5", Kind::kComplexInverse, 4, ComplexInverseKernelOrder2V5, ComplexInverseScaledKernelOrder2V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexInverse8V5", Kind::kComplexInverse, 8, ComplexInverseKernelOrder3V5, ComplexInverseScaledKernelOrder3V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexInverse16V5", Kind::kComplexInverse, 16, ComplexInverseKernelOrder4V5, ComplexInverseScaledKernelOrder4V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexInverse32V5", Kind::kComplexInverse, 32, ComplexInverseKernelOrder5V5, ComplexInverseScaledKernelOrder5V5, ScaleAt::kEarlier, kSlotAvx},
+  {"ComplexInverse64V5", Kind::kComplexInverse, 64, ComplexInverseKernelOrder6V5, ComplexInverseScaledKernelOrder6V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealInverse4V6", Kind::kRealInverse, 4, RealInverseKernelOrder2V6, RealInverseScaledKernelOrder2V5, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealInverse8V6", Kind::kRealInverse, 8, RealInverseKernelOrder3V6, RealInverseScaledKernelOrder3V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealInverse16V6", Kind::kRealInverse, 16, RealInverseKernelOrder4V6, RealInverseScaledKernelOrder4V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealInverse32V6", Kind::kRealInverse, 32, RealInverseKernelOrder5V6, RealInverseScaledKernelOrder5V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"ComplexInverse4V6", Kind::kComplexInverse, 4, ComplexInverseKernelOrder2V6, ComplexInverseScaledKernelOrder2V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexInverse8V6", Kind::kComplexInverse, 8, ComplexInverseKernelOrder3V6, ComplexInverseScaledKernelOrder3V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexInverse16V6", Kind::kComplexInverse, 16, ComplexInverseKernelOrder4V6, ComplexInverseScaledKernelOrder4V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexInverse32V6", Kind::kComplexInverse, 32, ComplexInverseKernelOrder5V6, ComplexInverseScaledKernelOrder5V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"ComplexInverse64V6", Kind::kComplexInverse, 64, ComplexInverseKernelOrder6V6, ComplexInverseScaledKernelOrder6V6, ScaleAt::kEarlier, kSlotAvxFma},
+};
+// clang-format on
+
+class KernelTest : public ::testing::TestWithParam<KernelCase> {
+ protected:
+  void SetUp() override {
+    if (!test::VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
+  }
+};
 
 TEST_P(KernelTest, MatchesDoublePrecisionDftOnRandomData) {
   const KernelCase& c = GetParam();
@@ -235,6 +266,7 @@ TEST_P(KernelTest, ImpulseAtZeroGivesAFlatResult) {
 std::string CaseName(const ::testing::TestParamInfo<KernelCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Sse2, KernelTest, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Avx, KernelTest, ::testing::ValuesIn(kAvxInverseCases), CaseName);
 
 const KernelCase& Case(const char* name) {
   for (const KernelCase& c : kCases) {
