@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "transform/simd128.h"
+#include "transform/simd256.h"
 #include "transform/table_traits.h"
 #include "transform/variant.h"
 
@@ -40,6 +41,31 @@ struct PassTraits<VariantSse2> {
   // Stage plans by complex order, shared with the variant's stage-twiddle builder.
   static constexpr const auto& kPlans = TableTraits<VariantSse2>::kPlans;
 };
+
+#if defined(__AVX__)
+// The 256-bit variants: eight lanes per vector, OctSplitLayout from the span-16 stage on.
+template <>
+struct PassTraits<VariantAvx> {
+  using Ops = Simd256;
+  using Variant = VariantAvx;  // its MulAddOps fuse the twiddle products (VariantAvxFma only)
+
+  static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f4u;
+
+  // The span-16 stage and the middle stages of spans up to this many points run chunk by
+  // chunk (16 KiB each) before the whole-array stages.
+  static constexpr std::size_t kChunk = 2048;
+
+  static constexpr const auto& kPlans = TableTraits<VariantAvx>::kPlans;
+};
+
+// VariantAvxFma: the twiddle products are fused, the first product rounded and the second
+// fused into the subtraction or addition, Re = fl(fl(Re L cw) -+ Im L sw) and
+// Im = fl(fl(Im L cw) +- Re L sw); the +-h products of the radix-8 butterfly stay rounded.
+template <>
+struct PassTraits<VariantAvxFma> : PassTraits<VariantAvx> {
+  using Variant = VariantAvxFma;
+};
+#endif
 
 }  // namespace
 }  // namespace qx
