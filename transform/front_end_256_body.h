@@ -182,18 +182,45 @@ TransformStatus MultiplyPackedSpectrum256(const float* src, float* srcdst, int l
 }
 
 // What the 256-bit drivers call (see real_driver_body.h), bound per variant by the pointers:
-// the kernel groups of kKernelTable, the split passes and ApplyScale of the variant. Orders past
-// the kernel band are refused by spec creation until the variant's mid-size and large-size
-// bodies are bound here (ForwardMid, InverseMid, InverseMidScaled, ForwardLarge, InverseLarge);
-// the drivers compile those bands only once DriverTraits<V>::kLastBuiltOrder reaches them.
+// the kernel groups of kKernelTable, the split passes and ApplyScale of the variant, and its
+// mid-size and large-size bodies (BandBodies256).
 using ForwardSplitFn = void (*)(float* data, int h, int direction, const float* table);
 using InverseSplitFn = void (*)(const float* src, float* dst, int h, int direction,
                                 const float* table);
 
+struct BandBodies256 {
+  void (*forwardMid)(const float*, float*, unsigned, const float*, const std::int32_t*, void*);
+  void (*inverseMid)(const float*, float*, unsigned, const float*, const std::int32_t*, void*);
+  void (*inverseMidScaled)(const float*, float*, unsigned, const float*, const std::int32_t*,
+                           void*, float);
+  void (*forwardLarge)(const RealSpec*, const float*, float*, int, void*);
+  void (*inverseLarge)(const RealSpec*, const float*, float*, int, void*);
+};
+
 template <KernelGroupWide KernelTable::*kForward, KernelGroupWide KernelTable::*kInverse,
           ForwardSplitFn kPostPass, InverseSplitFn kPrePass,
-          TransformStatus (*kApplyScale)(float, float*, int)>
+          TransformStatus (*kApplyScale)(float, float*, int), const BandBodies256& kBands>
 struct DriverCallees256 {
+  static void ForwardMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    kBands.forwardMid(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    kBands.inverseMid(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMidScaled(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                               const std::int32_t* bitReverse, void* work, float scale) {
+    kBands.inverseMidScaled(src, dst, static_cast<unsigned>(h), stage, bitReverse, work, scale);
+  }
+  static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    kBands.forwardLarge(spec, src, dst, k, work);
+  }
+  static void InverseLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    kBands.inverseLarge(spec, src, dst, k, work);
+  }
   static const KernelGroupWide& ForwardGroup() { return kKernelTable.*kForward; }
   static const KernelGroupWide& InverseGroup() { return kKernelTable.*kInverse; }
   // The post-pass in place, then X[1 .. h-1] moved down one float to its PackedSpectrum place

@@ -6,8 +6,10 @@
 #include "transform/aligned_memory.h"
 #include "transform/bit_reverse_table.h"
 #include "transform/front_end_256_body.h"
+#include "transform/large/large_transforms.h"
 #include "transform/large_tables.h"
 #include "transform/memory_utils.h"
+#include "transform/passes/passes.h"
 #include "transform/real_driver.h"
 #include "transform/real_driver_body.h"
 #include "transform/real_spec.h"
@@ -41,10 +43,14 @@ constexpr SpecBuilders256 kSpecBuildersV5 = {
     BuildStageTwiddlesV5, BuildForwardSplitTwiddlesV5, BuildInverseSplitTwiddlesV5,
     BuildLargeTablesV5,   QueryRealSpecSizeV5};
 
+constexpr BandBodies256 kBandsV5 = {ComplexForwardMidV5, ComplexInverseMidV5,
+                                       ComplexInverseMidScaledV5, ComplexForwardLargeV5,
+                                       ComplexInverseLargeV5};
+
 using SpecCalleesV5 = SpecCallees256<kSpecBuildersV5>;
 using DriverCalleesV5 =
     DriverCallees256<&KernelTable::forwardAvx, &KernelTable::inverseAvx, RealForwardPostPassV5,
-                     RealInversePrePassV5, ApplyScaleV5>;
+                     RealInversePrePassV5, ApplyScaleV5, kBandsV5>;
 
 }  // namespace
 

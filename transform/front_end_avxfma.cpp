@@ -4,8 +4,10 @@
 #include "transform/aligned_memory.h"
 #include "transform/bit_reverse_table.h"
 #include "transform/front_end_256_body.h"
+#include "transform/large/large_transforms.h"
 #include "transform/large_tables.h"
 #include "transform/memory_utils.h"
+#include "transform/passes/passes.h"
 #include "transform/real_driver.h"
 #include "transform/real_driver_body.h"
 #include "transform/real_spec.h"
@@ -28,10 +30,14 @@ constexpr SpecBuilders256 kSpecBuildersV6 = {
     BuildStageTwiddlesV6, BuildForwardSplitTwiddlesV6, BuildInverseSplitTwiddlesV6,
     BuildLargeTablesV6,   QueryRealSpecSizeV6};
 
+constexpr BandBodies256 kBandsV6 = {ComplexForwardMidV6, ComplexInverseMidV6,
+                                       ComplexInverseMidScaledV6, ComplexForwardLargeV6,
+                                       ComplexInverseLargeV6};
+
 using SpecCalleesV6 = SpecCallees256<kSpecBuildersV6>;
 using DriverCalleesV6 =
     DriverCallees256<&KernelTable::forwardAvxFma, &KernelTable::inverseAvxFma, RealForwardPostPassV6,
-                     RealInversePrePassV6, ApplyScaleV6>;
+                     RealInversePrePassV6, ApplyScaleV6, kBandsV6>;
 
 }  // namespace
 

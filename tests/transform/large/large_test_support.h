@@ -12,33 +12,56 @@
 
 #include "support/real_fft_reference.h"
 #include "transform/dispatch.h"
+#include "transform/real_driver.h"
 #include "transform/real_spec.h"
 
 namespace qx::test {
 
-inline constexpr int kSlot = kSlotSse2;
+// The real-transform operations of one variant (slot 0 through the dispatch tables by default,
+// the others by their named routines).
+struct SlotOps {
+  const char* name;
+  int slot;
+  TransformStatus (*create)(RealSpec**, int order, int flag, int hint);
+  TransformStatus (*release)(RealSpec*);
+  TransformStatus (*forward)(const float*, float*, const RealSpec*, void*);
+  TransformStatus (*inverse)(const float*, float*, const RealSpec*, void*);
+};
 
-inline TransformStatus Forward(const float* src, float* dst, const RealSpec* spec) {
-  return kDispatchTables.forwardReal[kSlot](src, dst, spec, nullptr);
+inline const SlotOps& Slot0() {
+  static const SlotOps ops = {"Sse2", kSlotSse2, kDispatchTables.createRealSpec[kSlotSse2],
+                              kDispatchTables.releaseRealSpec[kSlotSse2],
+                              kDispatchTables.forwardReal[kSlotSse2],
+                              RealInverseDriver};
+  return ops;
 }
-inline TransformStatus InverseInPlace(float* p, const RealSpec* spec) {
-  return kDispatchTables.inverseRealInPlace[kSlot](p, spec, nullptr);
+
+inline void PrintTo(const SlotOps& ops, std::ostream* os) { *os << ops.name; }
+
+inline TransformStatus Forward(const float* src, float* dst, const RealSpec* spec,
+                               const SlotOps& ops = Slot0()) {
+  return ops.forward(src, dst, spec, nullptr);
+}
+inline TransformStatus InverseInPlace(float* p, const RealSpec* spec,
+                                      const SlotOps& ops = Slot0()) {
+  return ops.inverse(p, p, spec, nullptr);
 }
 
 class Spec {
  public:
-  Spec(int order, int flag) {
-    EXPECT_EQ(kDispatchTables.createRealSpec[kSlot](&spec_, order, flag, 0), StatusOk)
-        << "order " << order << " flag " << flag;
+  Spec(int order, int flag, const SlotOps& ops = Slot0()) : ops_(&ops) {
+    EXPECT_EQ(ops.create(&spec_, order, flag, 0), StatusOk)
+        << ops.name << " order " << order << " flag " << flag;
   }
   ~Spec() {
-    if (spec_ != nullptr) kDispatchTables.releaseRealSpec[kSlot](spec_);
+    if (spec_ != nullptr) ops_->release(spec_);
   }
   Spec(const Spec&) = delete;
   Spec& operator=(const Spec&) = delete;
   RealSpec* get() const { return spec_; }
 
  private:
+  const SlotOps* ops_;
   RealSpec* spec_ = nullptr;
 };
 
@@ -115,19 +138,20 @@ inline constexpr double kMaxRelativeRms = 2e-6;
 // hashed signal of `seed`: out of place with the source checked untouched, in place with the
 // same bits, the destination `offset` floats past alignment; the inverse of ref in place.
 template <typename Ref>
-void CheckOrder(int order, int flag, std::uint64_t seed, const Ref* ref, std::size_t offset) {
+void CheckOrder(int order, int flag, std::uint64_t seed, const Ref* ref, std::size_t offset,
+                const SlotOps& ops = Slot0()) {
   const std::size_t n = std::size_t{1} << order;
-  Spec spec(order, flag);
+  Spec spec(order, flag, ops);
   ASSERT_NE(spec.get(), nullptr);
   const double fs = ScaleOf(flag, order, true);
   const double is = ScaleOf(flag, order, false);
-  SCOPED_TRACE(::testing::Message() << "order " << order << " flag " << flag << " offset "
-                                    << offset);
+  SCOPED_TRACE(::testing::Message() << ops.name << " order " << order << " flag " << flag
+                                    << " offset " << offset);
   Floats src(n, (offset + 3) % 16);
   {
     Floats dst(n, offset);
     for (std::size_t i = 0; i < n; ++i) src[i] = HashedSample(seed, i);
-    ASSERT_EQ(Forward(src.data(), dst.data(), spec.get()), StatusOk);
+    ASSERT_EQ(Forward(src.data(), dst.data(), spec.get(), ops), StatusOk);
     std::size_t changed = 0;
     for (std::size_t i = 0; i < n; ++i) changed += src[i] != HashedSample(seed, i);
     EXPECT_EQ(changed, 0u) << "source written";
@@ -136,12 +160,12 @@ void CheckOrder(int order, int flag, std::uint64_t seed, const Ref* ref, std::si
               kMaxRelativeRms)
         << "forward";
     // In place in the source buffer gives the same bits.
-    ASSERT_EQ(Forward(src.data(), src.data(), spec.get()), StatusOk);
+    ASSERT_EQ(Forward(src.data(), src.data(), spec.get(), ops), StatusOk);
     EXPECT_EQ(std::memcmp(src.data(), dst.data(), 4 * n), 0) << "in place differs";
     EXPECT_TRUE(src.GuardsIntact() && dst.GuardsIntact());
   }
   for (std::size_t i = 0; i < n; ++i) src[i] = static_cast<float>(ref[i]);
-  ASSERT_EQ(InverseInPlace(src.data(), spec.get()), StatusOk);
+  ASSERT_EQ(InverseInPlace(src.data(), spec.get(), ops), StatusOk);
   const double gain = static_cast<double>(n) * is;
   EXPECT_LE(RelativeRms(src.data(), n,
                         [&](std::size_t i) {
