@@ -19,6 +19,7 @@
 #include "support/guarded_buffer.h"
 #include "support/variant_cpu.h"
 #include "transform/aligned_memory.h"
+#include "transform/dispatch.h"
 #include "transform/memory_utils.h"
 #include "transform/real_spec.h"
 #include "transform/scaling.h"
@@ -259,6 +260,52 @@ TEST(AlignedMemory256, AllocFloatsAndFreeOfTheSlotFiveBodies) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 64, 0u);
   FreeAlignedImplV5(b);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+// Slot 5 runs the SSE2 arithmetic: its real transforms equal slot 0's bit for bit where its
+// kernels are the SSE2 ones (orders 0 to 4, both directions) and as values at orders 5 and 6
+// (its 16- and 32-point complex kernels may differ in the sign of a zero); slot 6 equals them
+// up to its first fused kernel (order 4).
+TEST(Slot256Equalities, RealTransformsOfSlotFiveAndSixEqualSlotZeroWhereTheirArithmeticDoes) {
+  if (!test::VariantRunsHere(kSlotAvxFma)) GTEST_SKIP() << "processor lacks the variants";
+  for (int slot : {int{kSlotAvx}, int{kSlotAvxFma}}) {
+    for (int order = 0; order <= 6; ++order) {
+      const int lastBitEqual = slot == kSlotAvx ? 4 : 3;
+      if (slot == kSlotAvxFma && order > lastBitEqual) break;
+      const auto n = std::size_t{1} << order;
+      for (int flag : {ScaleNone, ScaleBothBySqrtN}) {
+        // The scaled 16- and 32-point complex kernels scale at another point than SSE2's.
+        if (order > lastBitEqual && flag != ScaleNone) continue;
+        RealSpec* mine = nullptr;
+        RealSpec* base = nullptr;
+        ASSERT_EQ(kDispatchTables.createRealSpec[slot](&mine, order, flag, 0), StatusOk);
+        ASSERT_EQ(kDispatchTables.createRealSpec[0](&base, order, flag, 0), StatusOk);
+        const auto x = RandomFloats(n, 900u + static_cast<unsigned>(order));
+        std::vector<float> a(n), b(n);
+        ASSERT_EQ(kDispatchTables.forwardReal[slot](x.data(), a.data(), mine, nullptr), StatusOk);
+        ASSERT_EQ(kDispatchTables.forwardReal[0](x.data(), b.data(), base, nullptr), StatusOk);
+        std::vector<float> c = a, d = b;
+        ASSERT_EQ(kDispatchTables.inverseRealInPlace[slot](c.data(), mine, nullptr), StatusOk);
+        ASSERT_EQ(kDispatchTables.inverseRealInPlace[0](d.data(), base, nullptr), StatusOk);
+        for (std::size_t i = 0; i < n; ++i) {
+          if (order <= lastBitEqual) {
+            ASSERT_EQ(Bits(a[i]), Bits(b[i])) << slot << " forward order " << order << " " << i;
+            ASSERT_EQ(Bits(c[i]), Bits(d[i])) << slot << " inverse order " << order << " " << i;
+          } else {
+            ASSERT_EQ(a[i], b[i]) << slot << " forward order " << order << " " << i;
+          }
+        }
+        kDispatchTables.releaseRealSpec[slot](mine);
+        kDispatchTables.releaseRealSpec[0](base);
+      }
+    }
+  }
 }
 
 }  // namespace
