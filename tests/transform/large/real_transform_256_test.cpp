@@ -41,9 +41,11 @@ TEST_P(RealTransform256, MatchesTheReferenceAtEveryOrderAndScaling) {
   for (int order = 0; order <= 22; ++order) {
     const std::size_t n = std::size_t{1} << order;
     const std::uint64_t seed = 90 + static_cast<std::uint64_t>(order);
-    std::vector<double> ref(n);
-    test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(seed, i); }, n,
-                                 ref.data());
+    std::vector<double> ref(n, HashedSample(seed, 0));  // one point: its own transform
+    if (order > 0) {
+      test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(seed, i); }, n,
+                                   ref.data());
+    }
     for (int i = 0; i < 4; ++i) {
       test::CheckOrder(order, flags[i], seed, ref.data(), static_cast<std::size_t>(i) * 3,
                        GetParam());
