@@ -65,6 +65,12 @@ class Spec {
   RealSpec* spec_ = nullptr;
 };
 
+// p rounded up to the next 64-byte boundary.
+inline void* AlignUp64Bytes(void* p) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(p);
+  return reinterpret_cast<void*>((bits + 63) & ~std::uintptr_t{63});
+}
+
 // count floats, offsetFloats past a 64-byte boundary, with 64 guard floats on each side.
 class Floats {
  public:
