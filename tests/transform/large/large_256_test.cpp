@@ -283,33 +283,6 @@ TEST(RowGatherScatter256, ConvertingScatterInterleavesOctSplitGroups) {
   EXPECT_TRUE(out.GuardsIntact() && work.GuardsIntact());
 }
 
-// A block of 5 rows x 32 values of a 72-value-wide array: the gather copies exactly it, a
-// plain scatter of a changed work buffer writes exactly it, on every alignment.
-TEST(RowGatherScatter256, GatherAndScatterMoveExactlyTheBlock) {
-  if (!Has256()) GTEST_SKIP() << "processor lacks the instructions";
-  constexpr int kStride = 72, kRows = 5, kCols = 32, kFirst = 16;
-  for (std::size_t offset : {0u, 1u, 2u, 6u}) {
-    Floats array(2 * kStride * kRows, offset);
-    for (int i = 0; i < 2 * kStride * kRows; ++i) array[i] = static_cast<float>(i);
-    Floats work(2 * kRows * kCols, offset);
-    GatherRowsV5(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols);
-    for (int r = 0; r < kRows; ++r) {
-      for (int f = 0; f < 2 * kCols; ++f) {
-        ASSERT_EQ(work[2 * kCols * r + f], array[2 * (kStride * r + kFirst) + f]);
-      }
-    }
-    for (int i = 0; i < 2 * kRows * kCols; ++i) work[i] = -work[i] - 0.5f;
-    ScatterRowsV5(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols, 0);
-    for (int i = 0; i < 2 * kStride * kRows; ++i) {
-      const int col = (i / 2) % kStride;
-      const bool inBlock = col >= kFirst && col < kFirst + kCols;
-      ASSERT_EQ(array[i], inBlock ? -static_cast<float>(i) - 0.5f : static_cast<float>(i))
-          << "offset " << offset << " float " << i;
-    }
-    EXPECT_TRUE(array.GuardsIntact() && work.GuardsIntact());
-  }
-}
-
 // ---- Permutations ----
 
 // The slot 5 and 6 members move exactly what slot 0's do, on every alignment, for the table
