@@ -1,0 +1,30 @@
+// Per-variant numbers of the split-array transforms and passes: vector operations, the radix-8
+// constant and the stage plan (the table builder's, so the two cannot disagree).
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "transform/simd128.h"
+#include "transform/table_traits.h"
+#include "transform/variant.h"
+
+namespace qx {
+namespace {
+
+template <typename Variant>
+struct SplitArrayTraits {
+  using Ops = Simd128;
+
+  // sqrt(1/2) of the radix-8 butterflies, rounded up, as in the interleaved passes.
+  static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f4u;
+
+  static constexpr const auto& kPlans = TableTraits<Variant>::kPlans;
+
+  // The VariantSse2 forward passes finish in the work area and copy the result out; every
+  // other member's last stage writes the arrays directly.
+  static constexpr bool kForwardPassesCopyOut = std::is_same_v<Variant, VariantSse2>;
+};
+
+}  // namespace
+}  // namespace qx
