@@ -60,7 +60,12 @@ struct SplitArray {
   // First stage of the passes on bit-reversed arrays: the values 4b .. 4b + 3 are legs 0, 2,
   // 1, 3 of butterfly b, whose outputs become group b. Four butterflies per step, one a lane.
   static void FirstStageConsecutive(const float* re, const float* im, float* w, std::size_t n) {
+    constexpr std::size_t kAhead = Traits::kFirstStagePrefetchBytes / sizeof(float);
     for (std::size_t b = 0; b < n / 4; b += 4) {
+      if constexpr (kAhead != 0) {
+        __builtin_prefetch(re + 4 * b + kAhead);
+        __builtin_prefetch(im + 4 * b + kAhead);
+      }
       C v[4];  // v[u]: values of butterfly b + u
       for (std::size_t u = 0; u < 4; ++u) {
         v[u] = {O::LoadU(re + 4 * (b + u)), O::LoadU(im + 4 * (b + u))};

@@ -2,6 +2,7 @@
 // constant and the stage plan (the table builder's, so the two cannot disagree).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -24,6 +25,11 @@ struct SplitArrayTraits {
   // The VariantSse2 forward passes finish in the work area and copy the result out; every
   // other member's last stage writes the arrays directly.
   static constexpr bool kForwardPassesCopyOut = std::is_same_v<Variant, VariantSse2>;
+
+  // Bytes ahead of each step at which the passes' first stage prefetches both arrays (0: none;
+  // the VariantSse2 members do not prefetch).
+  static constexpr std::size_t kFirstStagePrefetchBytes =
+      std::is_same_v<Variant, VariantSse2> ? 0 : 256;
 };
 
 }  // namespace

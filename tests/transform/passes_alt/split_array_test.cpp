@@ -4,6 +4,7 @@
 // read poisoned, guard zones around every buffer and the arrays at several offsets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -34,13 +35,32 @@ struct SplitVariant {
   std::size_t tableStep;   // the mid-size first stage reads T(step), T(2 step), ...
   MidSplitFn midSplit[2];  // forward, inverse
   PassesSplitFn passesSplit[2];
-  MidFn mid[2];  // the interleaved twins (null where the variant has none to compare with)
+  // The interleaved transforms and passes with the same plan and tables, at every order or,
+  // where twinOrders is not empty, only at those.
+  MidFn mid[2];
   PassesFn passes[2];
   std::vector<int> midOrders;
   std::vector<int> passOrders;
+  std::vector<int> twinOrders = {};
 };
 
+// Orders at which the VariantSsse3 plan is the VariantSse2 one (4, 4; 4, 8; 4, 4, 4;
+// 4, 8, 8, 8; 4, 8, 8, 8, 8; 4, 4, 8, 8, 8, 8), so the SSE2 twins serve the SSSE3-code members
+// there (its tables are checked to be the same).
+const std::vector<int> kSharedPlanOrders = {3, 4, 5, 6, 11, 14, 16};
+
 void PrintTo(const SplitVariant& v, std::ostream* os) { *os << v.name; }
+
+// Whether the variant's twins serve order c; where they are borrowed from VariantSse2, their
+// table must be the variant's own.
+bool HasTwin(const SplitVariant& v, int c, const std::vector<float>& tw) {
+  if (v.twinOrders.empty()) return true;
+  if (std::find(v.twinOrders.begin(), v.twinOrders.end(), c) == v.twinOrders.end()) return false;
+  if (c > 3) {
+    EXPECT_EQ(tw, StageTwiddles(c, BuildStageTwiddles)) << "tables differ";
+  }
+  return true;
+}
 
 const SplitVariant kVariants[] = {
     {"Sse2",
@@ -59,30 +79,33 @@ const SplitVariant kVariants[] = {
      4,
      {ComplexForwardMidSplitV2, ComplexInverseMidSplitV2},
      {ComplexForwardPassesSplitV2, ComplexInversePassesSplitV2},
-     {nullptr, nullptr},
-     {nullptr, nullptr},
-     {3, 4, 5, 6, 7, 8, 9, 12, 13, 17},
-     {6, 7, 8, 9, 12, 15, 17}},
+     {ComplexForwardMid, ComplexInverseMid},
+     {ComplexForwardPasses, ComplexInversePasses},
+     {3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17},
+     {6, 7, 8, 9, 11, 12, 15, 16, 17},
+     kSharedPlanOrders},
     {"Sse2InOrder",
      kSlotSse2InOrder,
      BuildStageTwiddlesV3,
      4,
      {ComplexForwardMidSplitV3, ComplexInverseMidSplitV3},
      {ComplexForwardPassesSplitV3, ComplexInversePassesSplitV3},
-     {nullptr, nullptr},
-     {nullptr, nullptr},
-     {3, 4, 7, 8, 12},
-     {6, 7, 8, 9}},
+     {ComplexForwardMid, ComplexInverseMid},
+     {ComplexForwardPasses, ComplexInversePasses},
+     {3, 4, 6, 7, 8, 11, 12},
+     {6, 7, 8, 9, 11},
+     kSharedPlanOrders},
     {"Sse41",
      kSlotSse41,
      BuildStageTwiddlesV2,
      4,
      {ComplexForwardMidSplitV4, ComplexInverseMidSplitV4},
      {ComplexForwardPassesSplitV4, ComplexInversePassesSplitV4},
-     {nullptr, nullptr},
-     {nullptr, nullptr},
-     {3, 4, 7, 8, 12},
-     {6, 7, 8, 9}},
+     {ComplexForwardMid, ComplexInverseMid},
+     {ComplexForwardPasses, ComplexInversePasses},
+     {3, 4, 6, 7, 8, 11, 12},
+     {6, 7, 8, 9, 11},
+     kSharedPlanOrders},
     {"Avx",
      kSlotAvx,
      BuildStageTwiddlesV5,
@@ -217,7 +240,7 @@ TEST_P(SplitArrayTest, MidSizeMatchesInterleavedAndDft) {
         }
         EXPECT_LE(RelativeRmsError(got[inverse].data(), ReferenceTransform(x.data(), n, inverse)),
                   1e-6);
-        if (variant.mid[inverse] != nullptr) {
+        if (HasTwin(variant, c, tw)) {
           GuardedBuffer twinWork(2 * n);
           std::vector<float> want(2 * n);
           variant.mid[inverse](x.data(), want.data(), static_cast<unsigned>(n), tw.data(),
@@ -256,7 +279,7 @@ TEST_P(SplitArrayTest, PassesMatchInterleavedModeOneAndDft) {
         EXPECT_TRUE(re.GuardsIntact() && im.GuardsIntact() && work.GuardsIntact());
         const std::vector<float> got = Interleave(re.data(), im.data(), n);
         EXPECT_LE(RelativeRmsError(got.data(), ReferenceTransform(x.data(), n, inverse)), 1e-6);
-        if (variant.passes[inverse] != nullptr) {
+        if (HasTwin(variant, c, tw)) {
           GuardedBuffer data(2 * n), twinWork(2 * n);
           std::memcpy(data.data(), reversed.data(), 8 * n);
           variant.passes[inverse](data.data(), static_cast<unsigned>(n), tw.data(), twinWork.data(),
