@@ -257,7 +257,8 @@ TEST_P(SplitArrayTest, MidSizeMatchesInterleavedAndDft) {
 }
 
 // Each order, both directions, on bit-reversed arrays: the interleaved passes in mode 1 bit for
-// bit (where the variant has them) and the DFT within rounding.
+// bit (where the variant has them) and the DFT within rounding; after the VariantSse2 forward
+// member the work area holds the result too.
 TEST_P(SplitArrayTest, PassesMatchInterleavedModeOneAndDft) {
   const SplitVariant& variant = GetParam();
   for (const int c : variant.passOrders) {
@@ -278,6 +279,10 @@ TEST_P(SplitArrayTest, PassesMatchInterleavedModeOneAndDft) {
                                      work.data());
         EXPECT_TRUE(re.GuardsIntact() && im.GuardsIntact() && work.GuardsIntact());
         const std::vector<float> got = Interleave(re.data(), im.data(), n);
+        if (variant.slot == kSlotSse2 && !inverse) {
+          // This member finishes in the work area and copies the result out.
+          EXPECT_EQ(BitMismatches(SplitToInterleaved(work.data(), n), got), 0u);
+        }
         EXPECT_LE(RelativeRmsError(got.data(), ReferenceTransform(x.data(), n, inverse)), 1e-6);
         if (HasTwin(variant, c, tw)) {
           GuardedBuffer data(2 * n), twinWork(2 * n);
