@@ -11,15 +11,15 @@ std::int32_t gVariantIndex = 0;
 
 // clang-format off
 constinit const DispatchTables kDispatchTables = {
-  //                         slot 0                       slot 1                       2        3        4        5        6
-  .freeAligned =            {FreeAlignedImpl,             FreeAlignedImpl,             nullptr, nullptr, nullptr, nullptr, nullptr},
-  .releaseRealSpec =        {ReleaseRealSpecImpl,         ReleaseRealSpecImpl,         nullptr, nullptr, nullptr, nullptr, nullptr},
-  .inverseRealInPlace =     {InverseRealInPlaceImpl,      InverseRealInPlaceImpl,      nullptr, nullptr, nullptr, nullptr, nullptr},
-  .multiplyPackedSpectrum = {MultiplyPackedSpectrumImpl,  MultiplyPackedSpectrumImpl,  nullptr, nullptr, nullptr, nullptr, nullptr},
-  .forwardRealInPlace =     {ForwardRealInPlaceImpl,      ForwardRealInPlaceImpl,      nullptr, nullptr, nullptr, nullptr, nullptr},
-  .forwardReal =            {RealForwardDriver,           RealForwardDriver,           nullptr, nullptr, nullptr, nullptr, nullptr},
-  .createRealSpec =         {CreateRealSpecImpl,          CreateRealSpecImpl,          nullptr, nullptr, nullptr, nullptr, nullptr},
-  .allocFloats =            {AllocFloatsImpl,             AllocFloatsImpl,             nullptr, nullptr, nullptr, nullptr, nullptr},
+  //                          slot 0                      slot 1                      slot 2                        slot 3                        slot 4                      5        6
+  .freeAligned =             {FreeAlignedImpl,            FreeAlignedImpl,            FreeAlignedImplV2,            FreeAlignedImplV2,            FreeAlignedImpl,            nullptr, nullptr},
+  .releaseRealSpec =         {ReleaseRealSpecImpl,        ReleaseRealSpecImpl,        ReleaseRealSpecImpl,          ReleaseRealSpecImplV3,        ReleaseRealSpecImpl,        nullptr, nullptr},
+  .inverseRealInPlace =      {InverseRealInPlaceImpl,     InverseRealInPlaceImpl,     InverseRealInPlaceImplV2,     InverseRealInPlaceImplV3,     InverseRealInPlaceImplV4,   nullptr, nullptr},
+  .multiplyPackedSpectrum =  {MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImplV2, MultiplyPackedSpectrumImplV2, MultiplyPackedSpectrumImpl, nullptr, nullptr},
+  .forwardRealInPlace =      {ForwardRealInPlaceImpl,     ForwardRealInPlaceImpl,     ForwardRealInPlaceImplV2,     ForwardRealInPlaceImplV3,     ForwardRealInPlaceImplV4,   nullptr, nullptr},
+  .forwardReal =             {RealForwardDriver,          RealForwardDriver,          RealForwardDriverV2,          RealForwardDriverV3,          RealForwardDriverV4,        nullptr, nullptr},
+  .createRealSpec =          {CreateRealSpecImpl,         CreateRealSpecImpl,         CreateRealSpecImplV2,         CreateRealSpecImplV3,         CreateRealSpecImplV4,       nullptr, nullptr},
+  .allocFloats =             {AllocFloatsImpl,            AllocFloatsImpl,            AllocFloatsImplV2,            AllocFloatsImplV2,            AllocFloatsImpl,            nullptr, nullptr},
 };
 // clang-format on
 

@@ -81,6 +81,18 @@ TransformStatus InitRealSpec(RealSpec** out, int order, int flag, int hint, void
 
 // Dispatch bodies (transform/transform.h has the entry points CreateRealSpec, ReleaseRealSpec).
 TransformStatus CreateRealSpecImpl(RealSpec** out, int order, int flag, int hint);
-TransformStatus ReleaseRealSpecImpl(RealSpec* spec);
+TransformStatus ReleaseRealSpecImpl(RealSpec* spec);  // slots 0, 1, 2, 4
+
+// The members of the other 128-bit variants: each builds its variant's tables.
+TransformStatus InitRealSpecV2(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus InitRealSpecV3(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus InitRealSpecV4(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus CreateRealSpecImplV2(RealSpec** out, int order, int flag, int hint);
+TransformStatus CreateRealSpecImplV3(RealSpec** out, int order, int flag, int hint);
+TransformStatus CreateRealSpecImplV4(RealSpec** out, int order, int flag, int hint);
+TransformStatus ReleaseRealSpecImplV3(RealSpec* spec);  // slot 3
 
 }  // namespace qx

@@ -5,16 +5,12 @@
 #include <cstdint>
 
 #include "transform/memory_utils.h"
+#include "transform/scaling_body.h"
 
 namespace qx {
 
 TransformStatus ApplyScale(float s, float* p, int len) {
-  if (p == nullptr) return StatusNullPointer;
-  if (len <= 0) return StatusBadSize;
-  if (s == 1.0f) return StatusOk;
-  if (s == 0.0f) return ZeroFloats(p, len);
-  ScaleFloatsInPlace(s, p, len);
-  return StatusOk;
+  return ApplyScaleBody<ZeroFloats, ScaleFloatsInPlace>(s, p, len);
 }
 
 TransformStatus MultiplyPackedSpectrumImpl(const float* src, float* srcdst, int len) {
@@ -57,6 +53,42 @@ TransformStatus MultiplyPackedSpectrumImpl(const float* src, float* srcdst, int 
     const float d = srcdst[2 * k];
     srcdst[2 * k - 1] = (a * c) - (b * d);
     srcdst[2 * k] = (a * d) + (b * c);
+  }
+  return StatusOk;
+}
+
+// The same products as above, arranged as interleaved complex arithmetic: per vector two pairs
+//   a = | ar0 ai0 ar1 ai1 |,  c likewise;  a * [cr cr] = | ar*cr  ai*cr |,
+//   swap(a) * [ci ci] = | ai*ci  ar*ci |, sign-flipped in the real lanes and added:
+//   | ar*cr - ai*ci   ai*cr + ar*ci |  (x + (-y) is x - y bit for bit).
+TransformStatus MultiplyPackedSpectrumImplV2(const float* src, float* srcdst, int len) {
+  if (src == nullptr || srcdst == nullptr) return StatusNullPointer;
+  if (len <= 0) return StatusBadSize;
+  srcdst[0] = src[0] * srcdst[0];
+  int m = (len - 1) / 2;
+  if (len % 2 == 0) {
+    srcdst[len - 1] = srcdst[len - 1] * src[len - 1];
+    m = (len - 2) / 2;
+  }
+  const __m128 realSigns = _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  int k = 1;
+  for (; k + 1 <= m; k += 2) {
+    const __m128 a = _mm_loadu_ps(src + 2 * k - 1);
+    const __m128 c = _mm_loadu_ps(srcdst + 2 * k - 1);
+    const __m128 cr = _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 ci = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 swapped = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 t1 = _mm_mul_ps(a, cr);
+    const __m128 t2 = _mm_xor_ps(_mm_mul_ps(swapped, ci), realSigns);
+    _mm_storeu_ps(srcdst + 2 * k - 1, _mm_add_ps(t1, t2));
+  }
+  if (k <= m) {
+    const float a = src[2 * k - 1];
+    const float b = src[2 * k];
+    const float c = srcdst[2 * k - 1];
+    const float d = srcdst[2 * k];
+    srcdst[2 * k - 1] = (a * c) - (b * d);
+    srcdst[2 * k] = (b * c) + (a * d);
   }
   return StatusOk;
 }

@@ -1,7 +1,6 @@
 // Real-input forward kernels of the SSE2 variant, and the direction-free 1- and 2-point real
 // members that both directions share.
-#include <cstring>
-
+#include "transform/kernels/direction_free_kernels_body.h"
 #include "transform/kernels/kernels.h"
 #include "transform/kernels/real_forward_kernels_body.h"
 #include "transform/variant.h"
@@ -10,23 +9,13 @@ namespace qx {
 
 using Sse2 = VariantSse2;
 
-// A 32-bit move, so a NaN keeps its payload.
-void RealKernelOrder0(const float* src, float* dst) { std::memcpy(dst, src, sizeof(float)); }
-
-void RealKernelOrder1(const float* src, float* dst) {
-  const float x0 = src[0], x1 = src[1];
-  dst[1] = x0 - x1;
-  dst[0] = src[0] + x1;
-}
-
+void RealKernelOrder0(const float* src, float* dst) { RealCopy1<Sse2>(src, dst); }
+void RealKernelOrder1(const float* src, float* dst) { Real2<Sse2, false>(src, dst, 1.0f); }
 void RealScaledKernelOrder0(const float* src, float* dst, float scale) {
-  dst[0] = scale * src[0];
+  RealScaled1<Sse2>(src, dst, scale);
 }
-
 void RealScaledKernelOrder1(const float* src, float* dst, float scale) {
-  const float x0 = src[0], x1 = src[1];
-  dst[1] = (x0 - x1) * scale;
-  dst[0] = (src[0] + x1) * scale;
+  Real2<Sse2, true>(src, dst, scale);
 }
 
 void RealForwardKernelOrder2(const float* src, float* dst) {
