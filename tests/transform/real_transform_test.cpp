@@ -13,8 +13,10 @@
 
 #include "support/guarded_buffer.h"
 #include "support/reference_dft.h"
+#include "support/variant_cpu.h"
 #include "transform/aligned_memory.h"
 #include "transform/dispatch.h"
+#include "transform/driver_traits.h"
 #include "transform/real_driver.h"
 #include "transform/transform.h"
 
@@ -34,9 +36,33 @@ std::vector<double> RandomSignal(int order, unsigned seed) {
   return x;
 }
 
+// The last order whose transforms a slot's variant runs (its specs above are refused).
+int LastBuiltOrder(int slot) {
+  switch (slot) {
+    case kSlotSsse3:
+      return DriverTraits<VariantSsse3>::kLastBuiltOrder;
+    case kSlotSse2InOrder:
+      return DriverTraits<VariantSse2InOrder>::kLastBuiltOrder;
+    case kSlotSse41:
+      return DriverTraits<VariantSse41>::kLastBuiltOrder;
+    default:
+      return DriverTraits<VariantSse2>::kLastBuiltOrder;
+  }
+}
+
+// The inverse driver behind a slot's in-place inverse (the dispatch has no out-of-place one).
+using InverseDriverFn = TransformStatus (*)(const float*, float*, const RealSpec*, void*);
+constexpr InverseDriverFn kInverseDrivers[] = {RealInverseDriver, RealInverseDriver,
+                                               RealInverseDriverV2, RealInverseDriverV3,
+                                               RealInverseDriverV4};
+
 // The operations of one dispatch slot.
 struct Slot {
   int index;
+  int lastOrder() const { return LastBuiltOrder(index); }
+  TransformStatus InverseOutOfPlace(const float* src, float* dst, const RealSpec* spec) const {
+    return kInverseDrivers[index](src, dst, spec, nullptr);
+  }
   TransformStatus Create(RealSpec** out, int order, int flag) const {
     return kDispatchTables.createRealSpec[index](out, order, flag, 0);
   }
@@ -74,6 +100,18 @@ class SpecHolder {
 
 class RealTransform : public ::testing::TestWithParam<int> {
  protected:
+  void SetUp() override {
+    if (!test::VariantRunsHere(GetParam())) GTEST_SKIP() << "processor lacks the variant";
+  }
+  // Orders of `wanted` that the slot runs.
+  std::vector<int> Built(std::initializer_list<int> wanted) const {
+    std::vector<int> orders;
+    for (int order : wanted) {
+      if (order <= slot.lastOrder()) orders.push_back(order);
+    }
+    return orders;
+  }
+  int LastOrder(int upTo) const { return std::min(upTo, slot.lastOrder()); }
   Slot slot{GetParam()};
 };
 
@@ -92,7 +130,7 @@ double ScaleOf(int flag, int order, bool forward) {
 }
 
 TEST_P(RealTransform, ForwardAndInverseMatchTheReferenceAtEveryOrderAndScaling) {
-  for (int order = 0; order <= kLastOrder; ++order) {
+  for (int order = 0; order <= LastOrder(kLastOrder); ++order) {
     const std::size_t n = std::size_t{1} << order;
     const auto x = RandomSignal(order, 100u + static_cast<unsigned>(order));
     const auto spectrum = test::RealForwardPacked(x);
@@ -149,7 +187,7 @@ TEST_P(RealTransform, SmallOrdersGiveTheirExactSpectra) {
 // In place equals out of place bit for bit, the out-of-place source stays as it was, and
 // buffers off 64-byte alignment give the very same bits.
 TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
-  for (int order : {0, 1, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17}) {
+  for (int order : Built({0, 1, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17})) {
     const std::size_t n = std::size_t{1} << order;
     const auto x = RandomSignal(order, 7u);
     SpecHolder spec(slot, order, ScaleInverseByN);
@@ -184,7 +222,7 @@ TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
 // inverse body also runs out of place (the dispatch reaches it only in place) with the same
 // bits, leaving its source as it was.
 TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
-  for (int order = 0; order <= kLastOrder + 2; ++order) {  // the first large orders too
+  for (int order = 0; order <= LastOrder(kLastOrder + 2); ++order) {  // first large orders too
     const std::size_t n = std::size_t{1} << order;
     const float scale = 1.0f / static_cast<float>(n);
     const auto x = RandomSignal(order, 500u + static_cast<unsigned>(order));
@@ -201,7 +239,7 @@ TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
     ASSERT_EQ(slot.InverseInPlace(c.data(), inverse.get(), nullptr), StatusOk);
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(c[i], a[i] * scale) << order << " " << i;
     std::vector<float> d(n), spectrum = b;
-    ASSERT_EQ(RealInverseDriver(spectrum.data(), d.data(), inverse.get(), nullptr), StatusOk);
+    ASSERT_EQ(slot.InverseOutOfPlace(spectrum.data(), d.data(), inverse.get()), StatusOk);
     EXPECT_EQ(d, c) << order;
     EXPECT_EQ(spectrum, b) << order;
   }
@@ -212,7 +250,9 @@ TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
 TEST_P(RealTransform, CallerWorkBufferIsUsedFromItsFirst64ByteBoundary) {
   static int mallocs = 0;
   const MemoryHooks saved = gMemoryHooks;
-  for (int order : {7, 10, 13, 16, 17}) {
+  const std::vector<int> orders = Built({7, 10, 13, 16, 17});
+  if (orders.empty()) GTEST_SKIP() << "no order with a work buffer is built";
+  for (int order : orders) {
     const std::size_t n = std::size_t{1} << order;
     SpecHolder spec(slot, order, ScaleInverseByN);
     const int workBytes = spec.get()->workBytes;
@@ -248,8 +288,10 @@ TEST_P(RealTransform, CallerWorkBufferIsUsedFromItsFirst64ByteBoundary) {
 }
 
 TEST_P(RealTransform, BadArgumentsAreRejectedInOrderBeforeAnythingIsWritten) {
-  SpecHolder spec(slot, 8, ScaleInverseByN);
-  std::vector<float> src(256, 1.0f), dst(256, 2.0f);
+  const int order = LastOrder(8);
+  SpecHolder spec(slot, order, ScaleInverseByN);
+  const std::size_t n = std::size_t{1} << order;
+  std::vector<float> src(n, 1.0f), dst(n, 2.0f);
   RealSpec bad = *spec.get();
   bad.tag = 0;
   EXPECT_EQ(slot.Forward(nullptr, nullptr, nullptr, nullptr), StatusNullPointer);
@@ -266,6 +308,7 @@ TEST_P(RealTransform, BadArgumentsAreRejectedInOrderBeforeAnythingIsWritten) {
   for (float v : dst) ASSERT_EQ(v, 2.0f);
 
   // A failing work allocation: StatusNoMemory with dst untouched, in both directions.
+  if (spec.get()->workBytes == 0) return;  // no order with a work buffer is built yet
   static bool failing = false;
   const MemoryHooks saved = gMemoryHooks;
   gMemoryHooks.malloc = [](std::size_t bytes) { return failing ? nullptr : std::malloc(bytes); };
@@ -277,10 +320,58 @@ TEST_P(RealTransform, BadArgumentsAreRejectedInOrderBeforeAnythingIsWritten) {
   for (float v : dst) ASSERT_EQ(v, 2.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, RealTransform, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& p) {
-                           return "Slot" + std::to_string(p.param);
-                         });
+// Orders above those a slot runs are refused before anything is allocated.
+TEST_P(RealTransform, SpecsAboveTheBuiltOrdersAreRefused) {
+  static int mallocs = 0;
+  const MemoryHooks saved = gMemoryHooks;
+  gMemoryHooks.malloc = [](std::size_t bytes) {
+    ++mallocs;
+    return std::malloc(bytes);
+  };
+  mallocs = 0;
+  for (int order = slot.lastOrder() + 1; order <= kMaxRealOrder; ++order) {
+    RealSpec* spec = nullptr;
+    EXPECT_EQ(slot.Create(&spec, order, ScaleInverseByN), StatusBadOrder) << order;
+    EXPECT_EQ(spec, nullptr);
+  }
+  gMemoryHooks = saved;
+  EXPECT_EQ(mallocs, 0);
+}
+
+// The kernels of the 128-bit variants are copies of one another and their split passes round
+// alike, so over the kernel band (orders 0 to 6) every slot gives slot 0's bits, each scaling,
+// both directions, aligned or not.
+TEST_P(RealTransform, KernelBandGivesSlotZerosBits) {
+  const Slot zero{kSlotSse2};
+  for (int order = 0; order <= LastOrder(DriverTraits<VariantSse2>::kLastComplexKernelOrder);
+       ++order) {
+    const std::size_t n = std::size_t{1} << order;
+    const auto x = RandomSignal(order, 900u + static_cast<unsigned>(order));
+    for (int flag : {ScaleForwardByN, ScaleInverseByN, ScaleBothBySqrtN, ScaleNone}) {
+      SpecHolder mine(slot, order, flag), ref(zero, order, flag);
+      for (std::size_t offset : {0u, 1u}) {
+        GuardedBuffer a(n, offset), b(n, offset);
+        for (std::size_t i = 0; i < n; ++i) a[i] = b[i] = static_cast<float>(x[i]);
+        ASSERT_EQ(slot.ForwardInPlace(a.data(), mine.get(), nullptr), StatusOk);
+        ASSERT_EQ(zero.ForwardInPlace(b.data(), ref.get(), nullptr), StatusOk);
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), 4 * n), 0) << "forward " << order << " " << flag;
+        ASSERT_EQ(slot.InverseInPlace(a.data(), mine.get(), nullptr), StatusOk);
+        ASSERT_EQ(zero.InverseInPlace(b.data(), ref.get(), nullptr), StatusOk);
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), 4 * n), 0) << "inverse " << order << " " << flag;
+      }
+    }
+  }
+}
+
+std::string SlotName(const ::testing::TestParamInfo<int>& p) {
+  const char* const names[] = {"Sse2", "Sse2Twin", "Ssse3", "Sse2InOrder", "Sse41"};
+  return names[p.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, RealTransform,
+                         ::testing::Values(kSlotSse2, kSlotSse2Twin, kSlotSsse3, kSlotSse2InOrder,
+                                           kSlotSse41),
+                         SlotName);
 
 // Slot 1 holds the bodies of slot 0; the entry points run slot 0.
 TEST(Dispatch, SlotOneIsSlotZeroAndTheEntryPointsRunIt) {
