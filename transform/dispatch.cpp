@@ -52,4 +52,16 @@ TransformStatus CreateRealSpec(RealSpec** out, int order, int flag, int hint) {
 
 float* AllocFloats(int n) { return kDispatchTables.allocFloats[gVariantIndex](n); }
 
+constinit const TransformOps kEntryPoints = {
+    FreeAligned,      ReleaseRealSpec, InverseRealInPlace, MultiplyPackedSpectrum,
+    ForwardRealInPlace, ForwardReal,   CreateRealSpec,     AllocFloats,
+};
+
+TransformOps SlotOps(int slot) {
+  const DispatchTables& t = kDispatchTables;
+  return {t.freeAligned[slot],        t.releaseRealSpec[slot], t.inverseRealInPlace[slot],
+          t.multiplyPackedSpectrum[slot], t.forwardRealInPlace[slot], t.forwardReal[slot],
+          t.createRealSpec[slot],     t.allocFloats[slot]};
+}
+
 }  // namespace qx

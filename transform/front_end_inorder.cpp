@@ -100,8 +100,7 @@ TransformStatus InverseRealInPlaceImplV3(float* srcdst, const RealSpec* spec, vo
 
 TransformStatus QueryRealSpecSizeV3(int order, int flag, int /*hint*/, int* specBytes,
                                     int* initBytes, int* workBytes) {
-  return QueryRealSpecSizeBody<V, LargeSpecSizesV3>(order, flag, specBytes, initBytes,
-                                                     workBytes);
+  return QueryRealSpecSizeBody<V, LargeSpecSizesV3>(order, flag, specBytes, initBytes, workBytes);
 }
 
 TransformStatus InitRealSpecV3(RealSpec** out, int order, int flag, int hint, void* mem,

@@ -101,8 +101,7 @@ TransformStatus InverseRealInPlaceImplV4(float* srcdst, const RealSpec* spec, vo
 
 TransformStatus QueryRealSpecSizeV4(int order, int flag, int /*hint*/, int* specBytes,
                                     int* initBytes, int* workBytes) {
-  return QueryRealSpecSizeBody<V, LargeSpecSizesV4>(order, flag, specBytes, initBytes,
-                                                     workBytes);
+  return QueryRealSpecSizeBody<V, LargeSpecSizesV4>(order, flag, specBytes, initBytes, workBytes);
 }
 
 TransformStatus InitRealSpecV4(RealSpec** out, int order, int flag, int hint, void* mem,

@@ -101,8 +101,7 @@ TransformStatus InverseRealInPlaceImplV2(float* srcdst, const RealSpec* spec, vo
 
 TransformStatus QueryRealSpecSizeV2(int order, int flag, int /*hint*/, int* specBytes,
                                     int* initBytes, int* workBytes) {
-  return QueryRealSpecSizeBody<V, LargeSpecSizesV2>(order, flag, specBytes, initBytes,
-                                                     workBytes);
+  return QueryRealSpecSizeBody<V, LargeSpecSizesV2>(order, flag, specBytes, initBytes, workBytes);
 }
 
 TransformStatus InitRealSpecV2(RealSpec** out, int order, int flag, int hint, void* mem,

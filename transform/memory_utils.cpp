@@ -71,7 +71,6 @@ void CopyUnalignedSource(const std::uint8_t* s, std::uint8_t* d, std::size_t n) 
   CopySmall(s, d, n);
 }
 
-
 }  // namespace
 
 CpuidFn gCpuidQuery = &CpuidHardware;
@@ -232,8 +231,6 @@ TransformStatus ZeroFloats(float* p, int count) { return ZeroFloatsEntry<ZeroBlo
 
 TransformStatus ZeroBytes(void* p, int bytes) { return ZeroBytesEntry<ZeroBlock>(p, bytes); }
 
-void ScaleFloatsInPlace(float s, float* p, int count) {
-  ScaleFloatsBody<VariantSse2>(s, p, count);
-}
+void ScaleFloatsInPlace(float s, float* p, int count) { ScaleFloatsBody<VariantSse2>(s, p, count); }
 
 }  // namespace qx

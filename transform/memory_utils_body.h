@@ -389,7 +389,9 @@ template <bool kSourceAligned>
 void Copy128(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
   for (; n >= 128; n -= 128, s += 128, d += 128) {
     __m128i v[8];
-    for (int k = 0; k < 8; ++k) v[k] = kSourceAligned ? mem::LoadA(s + 16 * k) : mem::LoadHalves(s + 16 * k);
+    for (int k = 0; k < 8; ++k) {
+      v[k] = kSourceAligned ? mem::LoadA(s + 16 * k) : mem::LoadHalves(s + 16 * k);
+    }
     for (int k = 0; k < 8; ++k) mem::StoreA(d + 16 * k, v[k]);
   }
   CopyTail(s, d, n);

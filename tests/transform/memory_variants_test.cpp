@@ -33,12 +33,12 @@ struct MemoryMembers {
 void PrintTo(const MemoryMembers& m, std::ostream* os) { *os << m.name; }
 
 const MemoryMembers kMembers[] = {
-    {"Ssse3", kSlotSsse3, CopyBytesV2, ZeroFloatsV2, ZeroBytesV2, ApplyScaleV2,
-     ScaleFloatsInPlace, 0x100000},
+    {"Ssse3", kSlotSsse3, CopyBytesV2, ZeroFloatsV2, ZeroBytesV2, ApplyScaleV2, ScaleFloatsInPlace,
+     0x100000},
     {"Sse2InOrder", kSlotSse2InOrder, CopyBytesV3, ZeroFloatsV3, ZeroBytesV3, ApplyScaleV3,
      ScaleFloatsInPlaceV3, 0x20001},
-    {"Sse41", kSlotSse41, CopyBytesV4, ZeroFloatsV4, ZeroBytesV4, ApplyScaleV4,
-     ScaleFloatsInPlace, 0x100000},
+    {"Sse41", kSlotSse41, CopyBytesV4, ZeroFloatsV4, ZeroBytesV4, ApplyScaleV4, ScaleFloatsInPlace,
+     0x100000},
 };
 
 // A fake processor: vendor, one leaf-2 descriptor byte, and a count of the queries.
@@ -137,8 +137,8 @@ TEST_P(MemoryVariants, AlignedCopiesAreExactAtEveryPageOffsetDifference) {
   const MemoryMembers& m = GetParam();
   std::vector<std::uint8_t> a(3 * 4096), b(3 * 4096);
   auto page = [](std::vector<std::uint8_t>& v) {
-    return reinterpret_cast<std::uint8_t*>(
-        (reinterpret_cast<std::uintptr_t>(v.data()) + 4095) & ~std::uintptr_t{4095});
+    return reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(v.data()) + 4095) &
+                                           ~std::uintptr_t{4095});
   };
   std::uint8_t* srcPage = page(a);
   std::uint8_t* dstPage = page(b);
@@ -146,7 +146,7 @@ TEST_P(MemoryVariants, AlignedCopiesAreExactAtEveryPageOffsetDifference) {
   struct Offsets {
     std::size_t src, dst;
   };
-  const Offsets cases[] = {{16, 0},   {160, 0},   {176, 0},    {0, 0},    {0, 3936},
+  const Offsets cases[] = {{16, 0},   {160, 0},   {176, 0},    {0, 0},     {0, 3936},
                            {0, 3952}, {48, 3984}, {1024, 960}, {960, 1024}};
   for (const auto& c : cases) {
     for (std::size_t n : {64u, 100u, 1000u, 2047u}) {

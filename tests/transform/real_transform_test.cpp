@@ -16,7 +16,6 @@
 #include "support/variant_cpu.h"
 #include "transform/aligned_memory.h"
 #include "transform/dispatch.h"
-#include "transform/driver_traits.h"
 #include "transform/real_driver.h"
 #include "transform/transform.h"
 
@@ -36,20 +35,6 @@ std::vector<double> RandomSignal(int order, unsigned seed) {
   return x;
 }
 
-// The last order whose transforms a slot's variant runs (its specs above are refused).
-int LastBuiltOrder(int slot) {
-  switch (slot) {
-    case kSlotSsse3:
-      return DriverTraits<VariantSsse3>::kLastBuiltOrder;
-    case kSlotSse2InOrder:
-      return DriverTraits<VariantSse2InOrder>::kLastBuiltOrder;
-    case kSlotSse41:
-      return DriverTraits<VariantSse41>::kLastBuiltOrder;
-    default:
-      return DriverTraits<VariantSse2>::kLastBuiltOrder;
-  }
-}
-
 // The inverse driver behind a slot's in-place inverse (the dispatch has no out-of-place one).
 using InverseDriverFn = TransformStatus (*)(const float*, float*, const RealSpec*, void*);
 constexpr InverseDriverFn kInverseDrivers[] = {RealInverseDriver, RealInverseDriver,
@@ -59,7 +44,7 @@ constexpr InverseDriverFn kInverseDrivers[] = {RealInverseDriver, RealInverseDri
 // The operations of one dispatch slot.
 struct Slot {
   int index;
-  int lastOrder() const { return LastBuiltOrder(index); }
+  int lastOrder() const { return test::LastBuiltOrder(index); }
   TransformStatus InverseOutOfPlace(const float* src, float* dst, const RealSpec* spec) const {
     return kInverseDrivers[index](src, dst, spec, nullptr);
   }

@@ -55,9 +55,9 @@ const SplitMembers kVariants[] = {
     {"Ssse3", kSlotSsse3, 19, BuildForwardSplitTwiddlesV2, BuildInverseSplitTwiddlesV2,
      RealForwardPostPassV2, RealForwardPostPassToPackedV2, RealInversePrePassV2,
      RealInversePrePassFromPackedV2},
-    {"Sse2InOrder", kSlotSse2InOrder, 18, BuildForwardSplitTwiddlesV3,
-     BuildInverseSplitTwiddlesV3, RealForwardPostPassV3, RealForwardPostPassToPackedV3,
-     RealInversePrePassV3, RealInversePrePassFromPackedV3},
+    {"Sse2InOrder", kSlotSse2InOrder, 18, BuildForwardSplitTwiddlesV3, BuildInverseSplitTwiddlesV3,
+     RealForwardPostPassV3, RealForwardPostPassToPackedV3, RealInversePrePassV3,
+     RealInversePrePassFromPackedV3},
     {"Sse41", kSlotSse41, 21, BuildForwardSplitTwiddlesV4, BuildInverseSplitTwiddlesV4,
      RealForwardPostPassV4, RealForwardPostPassToPackedV4, RealInversePrePassV4,
      RealInversePrePassFromPackedV4},
@@ -94,7 +94,7 @@ struct Outputs {
 };
 
 Outputs RunPasses(const SplitMembers& m, const Tables& t, const std::vector<float>& x,
-            std::size_t offset) {
+                  std::size_t offset) {
   const std::size_t n = x.size();
   const int h = static_cast<int>(n / 2);
   GuardedBuffer a(n, offset), b(n, offset), src(n, offset), dst(n, (offset + 1) % 4),

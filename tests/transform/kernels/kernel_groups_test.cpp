@@ -112,8 +112,8 @@ TEST_P(KernelGroups, EveryEntryGivesTheSse2MembersBits) {
           for (Fill fill : {Fill::kRandom, Fill::kIntegers, Fill::kSignedZeros}) {
             const auto x = Input(floats, fill, 31u * static_cast<unsigned>(i + 7 * sub));
             for (std::size_t offset : {0u, 1u, 2u}) {
-              GuardedBuffer src(floats, offset), out(floats, (offset + 1) % 4), same(floats, offset),
-                  want(floats);
+              GuardedBuffer src(floats, offset), out(floats, (offset + 1) % 4),
+                  same(floats, offset), want(floats);
               std::memcpy(src.data(), x.data(), 4 * floats);
               std::memcpy(same.data(), x.data(), 4 * floats);
               b.Run(x.data(), want.data());
