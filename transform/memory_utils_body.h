@@ -288,8 +288,10 @@ void CopyShifted(const std::uint8_t*& s, std::uint8_t*& d, std::size_t& n) {
   }
 }
 
-// dst 16-byte aligned, src not.
-inline void CopyUnalignedSource(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
+// dst 16-byte aligned, src not. (A template, so only the SSSE3 variants' units instantiate
+// the byte-align shifts.)
+template <typename V>
+void CopyUnalignedSource(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
   const std::uintptr_t shift = mem::Bits(s) & 15;
   if ((shift & 3) == 0) {
     mem::StoreA(d, mem::LoadU(s));
@@ -308,11 +310,12 @@ inline void CopyUnalignedSource(const std::uint8_t* s, std::uint8_t* d, std::siz
   CopySmall(s, d, n);
 }
 
-inline void CopyBySource(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
+template <typename V>
+void CopyBySource(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
   if (mem::Aligned16(s)) {
     CopyAligned(s, d, n);
   } else {
-    CopyUnalignedSource(s, d, n);
+    CopyUnalignedSource<V>(s, d, n);
   }
 }
 
@@ -351,7 +354,7 @@ void* CopyBlockPagedBody(const void* src, void* dst, std::size_t n) {
       return dst;
     }
   }
-  paged::CopyBySource(s, d, n);
+  paged::CopyBySource<V>(s, d, n);
   return dst;
 }
 
