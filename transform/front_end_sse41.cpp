@@ -17,7 +17,7 @@
 #include "transform/scaling_body.h"
 #include "transform/sine_table.h"
 #include "transform/split_passes.h"
-#include "transform/split_passes_body.h"
+#include "transform/split_passes_sse3_body.h"
 #include "transform/split_twiddles.h"
 #include "transform/stage_twiddles.h"
 
@@ -131,23 +131,23 @@ TransformStatus ZeroFloatsV4(float* p, int count) { return ZeroFloatsEntry<ZeroB
 
 TransformStatus ZeroBytesV4(void* p, int bytes) { return ZeroBytesEntry<ZeroBlock>(p, bytes); }
 
-// ---- Real split passes ----
+// ---- Real split passes (interleaved complex arithmetic, SSE3) ----
 
 void RealForwardPostPassV4(float* data, int h, int /*direction*/, const float* table) {
-  RealForwardPostPassBody<V>(data, h, table);
+  RealForwardPostPassSse3Body<V>(data, h, table);
 }
 
 void RealForwardPostPassToPackedV4(float* data, int h, const float* table) {
-  RealForwardPostPassToPackedBody<V>(data, h, table);
+  RealForwardPostPassToPackedSse3Body<V>(data, h, table);
 }
 
 void RealInversePrePassV4(const float* src, float* dst, int h, int /*direction*/,
                           const float* table) {
-  RealInversePrePassBody<V>(src, dst, h, table);
+  RealInversePrePassSse3Body<V>(src, dst, h, table);
 }
 
 void RealInversePrePassFromPackedV4(const float* src, float* dst, int h, const float* table) {
-  RealInversePrePassFromPackedBody<V>(src, dst, h, table);
+  RealInversePrePassFromPackedSse3Body<V>(src, dst, h, table);
 }
 
 }  // namespace qx

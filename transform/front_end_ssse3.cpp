@@ -1,6 +1,7 @@
 // Front end of VariantSsse3 (slot 2): drivers and in-place wrappers, RealSpec size query,
 // initialisation and creation, ApplyScaleV2, the memory entries and CopyBlockV2, and the real
-// split passes. Built with SSSE3 (the byte-align shifts of the copy). Release, the aligned
+// split passes (interleaved complex arithmetic). Built with SSSE3: the add-subtracts and
+// duplicating moves of the split passes, the byte-align shifts of the copy. Release, the aligned
 // allocations and the packed-spectrum multiply of slot 2 are shared bodies (real_spec.cpp,
 // aligned_memory.cpp, scaling.cpp).
 #include "transform/aligned_memory.h"
@@ -17,7 +18,7 @@
 #include "transform/scaling_body.h"
 #include "transform/sine_table.h"
 #include "transform/split_passes.h"
-#include "transform/split_passes_body.h"
+#include "transform/split_passes_sse3_body.h"
 #include "transform/split_twiddles.h"
 #include "transform/stage_twiddles.h"
 
@@ -131,23 +132,23 @@ TransformStatus ZeroFloatsV2(float* p, int count) { return ZeroFloatsEntry<ZeroB
 
 TransformStatus ZeroBytesV2(void* p, int bytes) { return ZeroBytesEntry<ZeroBlock>(p, bytes); }
 
-// ---- Real split passes ----
+// ---- Real split passes (interleaved complex arithmetic, SSE3) ----
 
 void RealForwardPostPassV2(float* data, int h, int /*direction*/, const float* table) {
-  RealForwardPostPassBody<V>(data, h, table);
+  RealForwardPostPassSse3Body<V>(data, h, table);
 }
 
 void RealForwardPostPassToPackedV2(float* data, int h, const float* table) {
-  RealForwardPostPassToPackedBody<V>(data, h, table);
+  RealForwardPostPassToPackedSse3Body<V>(data, h, table);
 }
 
 void RealInversePrePassV2(const float* src, float* dst, int h, int /*direction*/,
                           const float* table) {
-  RealInversePrePassBody<V>(src, dst, h, table);
+  RealInversePrePassSse3Body<V>(src, dst, h, table);
 }
 
 void RealInversePrePassFromPackedV2(const float* src, float* dst, int h, const float* table) {
-  RealInversePrePassFromPackedBody<V>(src, dst, h, table);
+  RealInversePrePassFromPackedSse3Body<V>(src, dst, h, table);
 }
 
 }  // namespace qx

@@ -38,8 +38,9 @@ void RealInversePrePass(const float* src, float* dst, int h, int direction, cons
 void RealInversePrePassFromPacked(const float* src, float* dst, int h, const float* table);
 
 // The members of the other 128-bit variants: the same values with the same roundings, read from
-// their own tables (paired layout for VariantSsse3 and VariantSse41; two-level from order 18
-// for VariantSse2InOrder, 21 for VariantSse41).
+// their own tables (paired layout for VariantSsse3 and VariantSse41, whose passes work in
+// interleaved complex arithmetic; two-level from order 18 for VariantSse2InOrder, 21 for
+// VariantSse41).
 void RealForwardPostPassV2(float* data, int h, int direction, const float* table);
 void RealForwardPostPassToPackedV2(float* data, int h, const float* table);
 void RealInversePrePassV2(const float* src, float* dst, int h, int direction, const float* table);
