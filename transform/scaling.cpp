@@ -8,6 +8,28 @@
 #include "transform/scaling_body.h"
 
 namespace qx {
+namespace {
+
+// DC, and for an even len the Nyquist value at the end; returns m, the number of complex pairs
+// between them (floats 1 ... 2m).
+int MultiplyRealEnds(const float* src, float* srcdst, int len) {
+  srcdst[0] = src[0] * srcdst[0];
+  if (len % 2 != 0) return (len - 1) / 2;
+  srcdst[len - 1] = srcdst[len - 1] * src[len - 1];
+  return (len - 2) / 2;
+}
+
+// Pair k (floats 2k - 1, 2k): each product rounded, then the difference and the sum.
+void MultiplyPair(const float* src, float* srcdst, int k) {
+  const float a = src[2 * k - 1];
+  const float b = src[2 * k];
+  const float c = srcdst[2 * k - 1];
+  const float d = srcdst[2 * k];
+  srcdst[2 * k - 1] = (a * c) - (b * d);
+  srcdst[2 * k] = (a * d) + (b * c);
+}
+
+}  // namespace
 
 TransformStatus ApplyScale(float s, float* p, int len) {
   return ApplyScaleBody<ZeroFloats, ScaleFloatsInPlace>(s, p, len);
@@ -16,14 +38,7 @@ TransformStatus ApplyScale(float s, float* p, int len) {
 TransformStatus MultiplyPackedSpectrumImpl(const float* src, float* srcdst, int len) {
   if (src == nullptr || srcdst == nullptr) return StatusNullPointer;
   if (len <= 0) return StatusBadSize;
-  srcdst[0] = src[0] * srcdst[0];
-  int m;
-  if (len % 2 == 0) {
-    srcdst[len - 1] = srcdst[len - 1] * src[len - 1];
-    m = (len - 2) / 2;
-  } else {
-    m = (len - 1) / 2;
-  }
+  const int m = MultiplyRealEnds(src, srcdst, len);
   // Each product rounded, then the difference and the sum. Four pairs per step, split into a
   // vector of real parts and one of imaginary parts:
   //   a = | ar0 ai0 ar1 ai1 | ar2 ai2 ar3 ai3 |  (src)   c likewise (srcdst)
@@ -46,14 +61,7 @@ TransformStatus MultiplyPackedSpectrumImpl(const float* src, float* srcdst, int 
   };
   int k = 1;
   for (; k + 3 <= m; k += 4) fourPairs(k);
-  for (; k <= m; ++k) {
-    const float a = src[2 * k - 1];
-    const float b = src[2 * k];
-    const float c = srcdst[2 * k - 1];
-    const float d = srcdst[2 * k];
-    srcdst[2 * k - 1] = (a * c) - (b * d);
-    srcdst[2 * k] = (a * d) + (b * c);
-  }
+  for (; k <= m; ++k) MultiplyPair(src, srcdst, k);
   return StatusOk;
 }
 
@@ -64,12 +72,7 @@ TransformStatus MultiplyPackedSpectrumImpl(const float* src, float* srcdst, int 
 TransformStatus MultiplyPackedSpectrumImplV2(const float* src, float* srcdst, int len) {
   if (src == nullptr || srcdst == nullptr) return StatusNullPointer;
   if (len <= 0) return StatusBadSize;
-  srcdst[0] = src[0] * srcdst[0];
-  int m = (len - 1) / 2;
-  if (len % 2 == 0) {
-    srcdst[len - 1] = srcdst[len - 1] * src[len - 1];
-    m = (len - 2) / 2;
-  }
+  const int m = MultiplyRealEnds(src, srcdst, len);
   const __m128 realSigns = _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, INT32_MIN, 0));
   int k = 1;
   for (; k + 1 <= m; k += 2) {
@@ -82,14 +85,7 @@ TransformStatus MultiplyPackedSpectrumImplV2(const float* src, float* srcdst, in
     const __m128 t2 = _mm_xor_ps(_mm_mul_ps(swapped, ci), realSigns);
     _mm_storeu_ps(srcdst + 2 * k - 1, _mm_add_ps(t1, t2));
   }
-  if (k <= m) {
-    const float a = src[2 * k - 1];
-    const float b = src[2 * k];
-    const float c = srcdst[2 * k - 1];
-    const float d = srcdst[2 * k];
-    srcdst[2 * k - 1] = (a * c) - (b * d);
-    srcdst[2 * k] = (b * c) + (a * d);
-  }
+  if (k <= m) MultiplyPair(src, srcdst, k);
   return StatusOk;
 }
 

@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "transform/simd128.h"
+#include "transform/split_passes_body.h"
 #include "transform/table_traits.h"
 
 namespace qx {
@@ -30,6 +30,9 @@ namespace {
 
 namespace split3 {
 
+using split::Aligned16;
+using split::LoadHalves;
+using split::StoreHalves;
 using V4 = __m128;
 
 [[gnu::always_inline]] inline V4 OddSigns() {
@@ -43,14 +46,6 @@ using V4 = __m128;
 // [x | y] -> [y | x].
 [[gnu::always_inline]] inline V4 SwapBins(V4 v) {
   return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
-}
-[[gnu::always_inline]] inline V4 LoadHalves(const float* lo, const float* hi) {
-  const V4 l = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(lo));
-  return _mm_loadh_pi(l, reinterpret_cast<const __m64*>(hi));
-}
-[[gnu::always_inline]] inline void StoreHalves(float* lo, float* hi, V4 v) {
-  _mm_storel_pi(reinterpret_cast<__m64*>(lo), v);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(hi), v);
 }
 template <bool kAligned>
 [[gnu::always_inline]] inline V4 LoadBack(const float* p) {
@@ -213,12 +208,11 @@ inline void SweepFromPacked(const float* src, float* dst, std::ptrdiff_t h, cons
   }
 }
 
-inline bool Aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0; }
-
+// The paired coefficient layout is what these bodies read.
 template <typename V>
-inline bool TwoLevel(std::ptrdiff_t h) {
+inline bool TwoLevelPaired(std::ptrdiff_t h) {
   static_assert(TableTraits<V>::kSplitLayout == SplitLayout::kPaired);
-  return h >= (std::ptrdiff_t{1} << (TableTraits<V>::kSplitTwoLevelOrder - 1));
+  return split::TwoLevel<V>(h);
 }
 
 }  // namespace split3
@@ -228,7 +222,7 @@ void RealForwardPostPassSse3Body(float* data, int h, const float* table) {
   using namespace split3;
   const std::ptrdiff_t hh = h;
   const bool aligned = Aligned16(data);
-  if (TwoLevel<V>(hh)) {
+  if (TwoLevelPaired<V>(hh)) {
     aligned ? Sweep<true, true, true>(data, data, hh, table)
             : Sweep<false, true, true>(data, data, hh, table);
   } else {
@@ -242,7 +236,7 @@ void RealForwardPostPassToPackedSse3Body(float* data, int h, const float* table)
   using namespace split3;
   const std::ptrdiff_t hh = h;
   const bool aligned = Aligned16(data);
-  if (TwoLevel<V>(hh)) {
+  if (TwoLevelPaired<V>(hh)) {
     aligned ? SweepToPacked<true, true>(data, hh, table)
             : SweepToPacked<false, true>(data, hh, table);
   } else {
@@ -256,7 +250,7 @@ void RealInversePrePassSse3Body(const float* src, float* dst, int h, const float
   using namespace split3;
   const std::ptrdiff_t hh = h;
   const bool aligned = Aligned16(src) && Aligned16(dst);
-  if (TwoLevel<V>(hh)) {
+  if (TwoLevelPaired<V>(hh)) {
     aligned ? Sweep<true, true, false>(src, dst, hh, table)
             : Sweep<false, true, false>(src, dst, hh, table);
   } else {
@@ -270,7 +264,7 @@ void RealInversePrePassFromPackedSse3Body(const float* src, float* dst, int h, c
   using namespace split3;
   const std::ptrdiff_t hh = h;
   const bool aligned = Aligned16(dst);
-  if (TwoLevel<V>(hh)) {
+  if (TwoLevelPaired<V>(hh)) {
     aligned ? SweepFromPacked<true, true>(src, dst, hh, table)
             : SweepFromPacked<false, true>(src, dst, hh, table);
   } else {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_cpu.h"
 #include "support/variant_cpu.h"
 #include "transform/memory_utils.h"
 #include "transform/scaling.h"
@@ -41,43 +42,18 @@ const MemoryMembers kMembers[] = {
      0x100000},
 };
 
-// A fake processor: vendor, one leaf-2 descriptor byte, and a count of the queries.
-struct FakeCpu {
-  static inline bool intel = true;
-  static inline std::uint32_t descriptor = 0x49;  // 4 MiB
-  static inline int queries = 0;
-  static void Query(std::uint32_t leaf, std::uint32_t, std::uint32_t r[4]) {
-    ++queries;
-    r[0] = r[1] = r[2] = r[3] = 0;
-    if (leaf == 0) {
-      r[0] = 4;
-      std::memcpy(&r[1], intel ? "Genu" : "Auth", 4);
-      std::memcpy(&r[3], intel ? "ineI" : "enti", 4);
-      std::memcpy(&r[2], intel ? "ntel" : "cAMD", 4);
-    } else if (leaf == 2) {
-      r[0] = (descriptor << 8) | 1;
-    } else if (leaf == 4) {
-      r[0] = 1u << 26;  // two cores share the cache; the copies here do not divide by them
-    }
-  }
-};
+using test::FakeCpu;
 
+// On a fake processor with a 4 MiB cache (the copies here do not divide it by its sharing
+// cores).
 class MemoryVariants : public ::testing::TestWithParam<MemoryMembers> {
  protected:
   void SetUp() override {
     if (!test::VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
-    saved_ = gCpuidQuery;
-    gCpuidQuery = &FakeCpu::Query;
-    FakeCpu::intel = true;
-    FakeCpu::descriptor = 0x49;
-    FakeCpu::queries = 0;
-  }
-  void TearDown() override {
-    if (saved_ != nullptr) gCpuidQuery = saved_;
   }
 
  private:
-  CpuidFn saved_ = nullptr;
+  test::ScopedFakeCpu cpu_;
 };
 
 std::uint8_t* Align64(std::vector<std::uint8_t>& v) {
@@ -239,10 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Variants, MemoryVariants, ::testing::ValuesIn(kMembers)
 // after its destination head, the page-direction copy from 0x100000 bytes, and never when its
 // destination head leaves the source aligned.
 TEST(MemoryVariantsThresholds, CopiesAskTheProcessorFromTheirOwnSizes) {
-  const CpuidFn saved = gCpuidQuery;
-  gCpuidQuery = &FakeCpu::Query;
-  FakeCpu::intel = true;
-  FakeCpu::descriptor = 0x48;  // 3 MiB
+  test::ScopedFakeCpu cpu;
+  FakeCpu::Descriptor(0x48);  // 3 MiB
   std::vector<std::uint8_t> a(0x200100), b(0x200100);
   std::uint8_t* src = Align64(a);
   std::uint8_t* dst = Align64(b);
@@ -263,7 +237,6 @@ TEST(MemoryVariantsThresholds, CopiesAskTheProcessorFromTheirOwnSizes) {
     EXPECT_TRUE(asks(CopyBytesV2, 3, 0, 0x100000));
     EXPECT_FALSE(asks(CopyBytesV2, 4, 4, 0x180000));
   }
-  gCpuidQuery = saved;
 }
 
 // Slots 2 and 3 multiply spectra with the same roundings as slots 0, 1 and 4: every length

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "split_tables_check.h"
 #include "support/guarded_buffer.h"
 #include "support/reference_dft.h"
 #include "support/variant_cpu.h"
@@ -22,7 +23,7 @@ namespace {
 
 using test::GuardedBuffer;
 
-using Builder = float* (*)(int, const float*, int, float*);
+using Builder = test::SplitBuilder;
 using ForwardPass = void (*)(float*, int, int, const float*);
 using ForwardToPacked = void (*)(float*, int, const float*);
 using InversePass = void (*)(const float*, float*, int, int, const float*);
@@ -63,29 +64,9 @@ const SplitMembers kVariants[] = {
      RealInversePrePassFromPackedV4},
 };
 
-// A variant's two tables of one order, from the sine source a RealSpec of that order uses.
-struct Tables {
-  Tables(const SplitMembers& m, int order) {
-    const float* sine = kSineTable1024;
-    int tableOrder = 10;
-    if (order > 10) {
-      sineStore.resize((std::size_t{1} << (order - 2)) + 32);
-      float* s = AlignUp64(sineStore.data());
-      BuildSineTable(order, s);
-      sine = s;
-      tableOrder = order;
-    }
-    const std::size_t floats = (std::size_t{1} << order) / 2 + 2048 + 64;
-    fwdStore.resize(floats);
-    invStore.resize(floats);
-    forward = AlignUp64(fwdStore.data());
-    inverse = AlignUp64(invStore.data());
-    m.buildForward(order, sine, tableOrder, forward);
-    m.buildInverse(order, sine, tableOrder, inverse);
-  }
-  std::vector<float> sineStore, fwdStore, invStore;
-  float* forward;
-  float* inverse;
+// A variant's two tables of one order.
+struct Tables : test::SplitTables {
+  Tables(const SplitMembers& m, int order) : SplitTables(order, m.buildForward, m.buildInverse) {}
 };
 
 // The outputs of the four passes on one input at one offset.
