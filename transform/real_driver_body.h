@@ -8,9 +8,6 @@
 //   ForwardPostPassToPacked, InversePrePassFromPacked   real split passes, fused with the
 //                                                   moves between the two spectrum layouts
 //   ApplyScale, AllocBytes, FreeAligned
-// A band above DriverTraits<V>::kLastBuiltOrder is never reached (its specs are refused), and
-// the callees of such a band need not exist: each band's calls sit behind an `if constexpr` on
-// the built orders, which is where a variant's mid-size, passes and large bodies plug in.
 #pragma once
 
 #include <cstdint>
@@ -78,12 +75,6 @@ inline TransformStatus CheckDriverArguments(const float* src, const float* dst,
   return StatusOk;
 }
 
-// Whether band [from, ...] of variant V is built (its callees exist).
-template <typename V>
-constexpr bool BandBuilt(int from) {
-  return from > 0 && DriverTraits<V>::kLastBuiltOrder >= from;
-}
-
 template <typename V, typename C>
 TransformStatus RealForwardDriverBody(const float* src, float* dst, const RealSpec* spec,
                                       void* work) {
@@ -116,12 +107,12 @@ TransformStatus RealForwardDriverBody(const float* src, float* dst, const RealSp
     }
   } else if (order <= T::kLastMidOrder) {
     // Specs above kLastBuiltOrder are refused, so a band is reached only once it is built.
-    if constexpr (BandBuilt<V>(T::kLastComplexKernelOrder + 1)) {
+    if constexpr (T::kLastBuiltOrder > T::kLastComplexKernelOrder) {
       C::ForwardMid(src, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area());
       if (spec->scaleForward) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
     }
   } else if (order == T::kPassesOrder) {
-    if constexpr (BandBuilt<V>(T::kPassesOrder)) {
+    if constexpr (T::kPassesOrder != 0 && T::kLastBuiltOrder >= T::kPassesOrder) {
       if (src == dst) {
         C::BitReverseInPlace(dst, h, spec->bitReverseTable);
       } else {
@@ -131,7 +122,7 @@ TransformStatus RealForwardDriverBody(const float* src, float* dst, const RealSp
       if (spec->scaleForward) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
     }
   } else {
-    if constexpr (BandBuilt<V>(T::kFirstLargeOrder)) {
+    if constexpr (T::kLastBuiltOrder >= T::kFirstLargeOrder) {
       C::ForwardLarge(spec, src, dst, c, w.area());
     }
   }
@@ -191,7 +182,7 @@ TransformStatus RealInverseDriverBody(const float* src, float* dst, const RealSp
     // The scaled cores multiply each value as their last stage stores it: the bits of a
     // separate ApplyScale pass, whose 1 and 0 special cases the RealSpec's 1/n or 1/sqrt(n) of
     // these orders never meets.
-    if constexpr (BandBuilt<V>(T::kLastComplexKernelOrder + 1)) {
+    if constexpr (T::kLastBuiltOrder > T::kLastComplexKernelOrder) {
       if (spec->scaleInverse) {
         C::InverseMidScaled(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area(),
                             spec->scale);
@@ -200,7 +191,7 @@ TransformStatus RealInverseDriverBody(const float* src, float* dst, const RealSp
       }
     }
   } else if (order == T::kPassesOrder) {
-    if constexpr (BandBuilt<V>(T::kPassesOrder)) {
+    if constexpr (T::kPassesOrder != 0 && T::kLastBuiltOrder >= T::kPassesOrder) {
       C::BitReverseInPlace(dst, h, spec->bitReverseTable);
       if (spec->scaleInverse) {
         C::InversePassesScaled(dst, h, spec->stageTwiddles, w.area(), 1, spec->scale);
@@ -209,7 +200,7 @@ TransformStatus RealInverseDriverBody(const float* src, float* dst, const RealSp
       }
     }
   } else {
-    if constexpr (BandBuilt<V>(T::kFirstLargeOrder)) {
+    if constexpr (T::kLastBuiltOrder >= T::kFirstLargeOrder) {
       C::InverseLarge(spec, dst, dst, c, w.area());
     }
   }

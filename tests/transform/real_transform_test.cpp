@@ -3,10 +3,12 @@
 // alignment, caller work buffers, and the statuses with their checking order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "support/variant_cpu.h"
 #include "transform/aligned_memory.h"
 #include "transform/dispatch.h"
+#include "transform/driver_traits.h"
 #include "transform/real_driver.h"
 #include "transform/transform.h"
 
@@ -25,7 +28,13 @@ namespace {
 using test::GuardedBuffer;
 using test::RelativeRmsError;
 
-constexpr int kLastOrder = 17;
+// The slots under test and the last order each one runs here (at most 17; below that the
+// variant's last built order).
+struct SlotCase {
+  int slot;
+  int lastOrder;
+};
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << "slot " << c.slot; }
 
 std::vector<double> RandomSignal(int order, unsigned seed) {
   std::mt19937 rng(seed);
@@ -35,19 +44,9 @@ std::vector<double> RandomSignal(int order, unsigned seed) {
   return x;
 }
 
-// The inverse driver behind a slot's in-place inverse (the dispatch has no out-of-place one).
-using InverseDriverFn = TransformStatus (*)(const float*, float*, const RealSpec*, void*);
-constexpr InverseDriverFn kInverseDrivers[] = {RealInverseDriver, RealInverseDriver,
-                                               RealInverseDriverV2, RealInverseDriverV3,
-                                               RealInverseDriverV4};
-
 // The operations of one dispatch slot.
 struct Slot {
   int index;
-  int lastOrder() const { return test::LastBuiltOrder(index); }
-  TransformStatus InverseOutOfPlace(const float* src, float* dst, const RealSpec* spec) const {
-    return kInverseDrivers[index](src, dst, spec, nullptr);
-  }
   TransformStatus Create(RealSpec** out, int order, int flag) const {
     return kDispatchTables.createRealSpec[index](out, order, flag, 0);
   }
@@ -62,6 +61,19 @@ struct Slot {
   }
   TransformStatus InverseInPlace(float* p, const RealSpec* spec, void* work) const {
     return kDispatchTables.inverseRealInPlace[index](p, spec, work);
+  }
+  // The slot's inverse driver itself, which the dispatch reaches only in place.
+  TransformStatus Inverse(const float* src, float* dst, const RealSpec* spec, void* work) const {
+    switch (index) {
+      case kSlotSsse3:
+        return RealInverseDriverV2(src, dst, spec, work);
+      case kSlotSse2InOrder:
+        return RealInverseDriverV3(src, dst, spec, work);
+      case kSlotSse41:
+        return RealInverseDriverV4(src, dst, spec, work);
+      default:
+        return RealInverseDriver(src, dst, spec, work);
+    }
   }
 };
 
@@ -83,21 +95,13 @@ class SpecHolder {
   RealSpec* spec_ = nullptr;
 };
 
-class RealTransform : public ::testing::TestWithParam<int> {
+class RealTransform : public ::testing::TestWithParam<SlotCase> {
  protected:
   void SetUp() override {
-    if (!test::VariantRunsHere(GetParam())) GTEST_SKIP() << "processor lacks the variant";
+    if (!test::VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
   }
-  // Orders of `wanted` that the slot runs.
-  std::vector<int> Built(std::initializer_list<int> wanted) const {
-    std::vector<int> orders;
-    for (int order : wanted) {
-      if (order <= slot.lastOrder()) orders.push_back(order);
-    }
-    return orders;
-  }
-  int LastOrder(int upTo) const { return std::min(upTo, slot.lastOrder()); }
-  Slot slot{GetParam()};
+  Slot slot{GetParam().slot};
+  int lastOrder = GetParam().lastOrder;
 };
 
 double ScaleOf(int flag, int order, bool forward) {
@@ -115,7 +119,7 @@ double ScaleOf(int flag, int order, bool forward) {
 }
 
 TEST_P(RealTransform, ForwardAndInverseMatchTheReferenceAtEveryOrderAndScaling) {
-  for (int order = 0; order <= LastOrder(kLastOrder); ++order) {
+  for (int order = 0; order <= lastOrder; ++order) {
     const std::size_t n = std::size_t{1} << order;
     const auto x = RandomSignal(order, 100u + static_cast<unsigned>(order));
     const auto spectrum = test::RealForwardPacked(x);
@@ -172,7 +176,8 @@ TEST_P(RealTransform, SmallOrdersGiveTheirExactSpectra) {
 // In place equals out of place bit for bit, the out-of-place source stays as it was, and
 // buffers off 64-byte alignment give the very same bits.
 TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
-  for (int order : Built({0, 1, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17})) {
+  for (int order : {0, 1, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17}) {
+    if (order > lastOrder) break;
     const std::size_t n = std::size_t{1} << order;
     const auto x = RandomSignal(order, 7u);
     SpecHolder spec(slot, order, ScaleInverseByN);
@@ -207,7 +212,8 @@ TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
 // inverse body also runs out of place (the dispatch reaches it only in place) with the same
 // bits, leaving its source as it was.
 TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
-  for (int order = 0; order <= LastOrder(kLastOrder + 2); ++order) {  // first large orders too
+  // The first large orders too, where the slot runs them.
+  for (int order = 0; order <= std::min(lastOrder, 19); ++order) {
     const std::size_t n = std::size_t{1} << order;
     const float scale = 1.0f / static_cast<float>(n);
     const auto x = RandomSignal(order, 500u + static_cast<unsigned>(order));
@@ -224,7 +230,7 @@ TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
     ASSERT_EQ(slot.InverseInPlace(c.data(), inverse.get(), nullptr), StatusOk);
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(c[i], a[i] * scale) << order << " " << i;
     std::vector<float> d(n), spectrum = b;
-    ASSERT_EQ(slot.InverseOutOfPlace(spectrum.data(), d.data(), inverse.get()), StatusOk);
+    ASSERT_EQ(slot.Inverse(spectrum.data(), d.data(), inverse.get(), nullptr), StatusOk);
     EXPECT_EQ(d, c) << order;
     EXPECT_EQ(spectrum, b) << order;
   }
@@ -235,9 +241,9 @@ TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
 TEST_P(RealTransform, CallerWorkBufferIsUsedFromItsFirst64ByteBoundary) {
   static int mallocs = 0;
   const MemoryHooks saved = gMemoryHooks;
-  const std::vector<int> orders = Built({7, 10, 13, 16, 17});
-  if (orders.empty()) GTEST_SKIP() << "no order with a work buffer is built";
-  for (int order : orders) {
+  for (int order : {7, 10, 13, 16, 17}) {
+    if (order > lastOrder) break;
+    if (order == 7 && GetParam().slot >= kSlotAvx) continue;  // 64-point kernels: no work
     const std::size_t n = std::size_t{1} << order;
     SpecHolder spec(slot, order, ScaleInverseByN);
     const int workBytes = spec.get()->workBytes;
@@ -273,10 +279,9 @@ TEST_P(RealTransform, CallerWorkBufferIsUsedFromItsFirst64ByteBoundary) {
 }
 
 TEST_P(RealTransform, BadArgumentsAreRejectedInOrderBeforeAnythingIsWritten) {
-  const int order = LastOrder(8);
+  const int order = std::min(8, lastOrder);
   SpecHolder spec(slot, order, ScaleInverseByN);
-  const std::size_t n = std::size_t{1} << order;
-  std::vector<float> src(n, 1.0f), dst(n, 2.0f);
+  std::vector<float> src(std::size_t{1} << order, 1.0f), dst(std::size_t{1} << order, 2.0f);
   RealSpec bad = *spec.get();
   bad.tag = 0;
   EXPECT_EQ(slot.Forward(nullptr, nullptr, nullptr, nullptr), StatusNullPointer);
@@ -293,7 +298,7 @@ TEST_P(RealTransform, BadArgumentsAreRejectedInOrderBeforeAnythingIsWritten) {
   for (float v : dst) ASSERT_EQ(v, 2.0f);
 
   // A failing work allocation: StatusNoMemory with dst untouched, in both directions.
-  if (spec.get()->workBytes == 0) return;  // no order with a work buffer is built yet
+  if (spec.get()->workBytes == 0) return;
   static bool failing = false;
   const MemoryHooks saved = gMemoryHooks;
   gMemoryHooks.malloc = [](std::size_t bytes) { return failing ? nullptr : std::malloc(bytes); };
@@ -314,7 +319,7 @@ TEST_P(RealTransform, SpecsAboveTheBuiltOrdersAreRefused) {
     return std::malloc(bytes);
   };
   mallocs = 0;
-  for (int order = slot.lastOrder() + 1; order <= kMaxRealOrder; ++order) {
+  for (int order = test::LastBuiltOrder(slot.index) + 1; order <= kMaxRealOrder; ++order) {
     RealSpec* spec = nullptr;
     EXPECT_EQ(slot.Create(&spec, order, ScaleInverseByN), StatusBadOrder) << order;
     EXPECT_EQ(spec, nullptr);
@@ -324,12 +329,13 @@ TEST_P(RealTransform, SpecsAboveTheBuiltOrdersAreRefused) {
 }
 
 // The kernels of the 128-bit variants are copies of one another and their split passes round
-// alike, so over the kernel band (orders 0 to 6) every slot gives slot 0's bits, each scaling,
-// both directions, aligned or not.
+// alike, so over the kernel band (orders 0 to 6) every one of their slots gives slot 0's bits,
+// each scaling, both directions, aligned or not.
 TEST_P(RealTransform, KernelBandGivesSlotZerosBits) {
+  if (GetParam().slot > kSlotSse41) GTEST_SKIP() << "not a 128-bit variant";
   const Slot zero{kSlotSse2};
-  for (int order = 0; order <= LastOrder(DriverTraits<VariantSse2>::kLastComplexKernelOrder);
-       ++order) {
+  const int last = std::min(lastOrder, DriverTraits<VariantSse2>::kLastComplexKernelOrder);
+  for (int order = 0; order <= last; ++order) {
     const std::size_t n = std::size_t{1} << order;
     const auto x = RandomSignal(order, 900u + static_cast<unsigned>(order));
     for (int flag : {ScaleForwardByN, ScaleInverseByN, ScaleBothBySqrtN, ScaleNone}) {
@@ -348,15 +354,14 @@ TEST_P(RealTransform, KernelBandGivesSlotZerosBits) {
   }
 }
 
-std::string SlotName(const ::testing::TestParamInfo<int>& p) {
-  const char* const names[] = {"Sse2", "Sse2Twin", "Ssse3", "Sse2InOrder", "Sse41"};
-  return names[p.param];
-}
-
 INSTANTIATE_TEST_SUITE_P(Slots, RealTransform,
-                         ::testing::Values(kSlotSse2, kSlotSse2Twin, kSlotSsse3, kSlotSse2InOrder,
-                                           kSlotSse41),
-                         SlotName);
+                         ::testing::Values(SlotCase{0, 17}, SlotCase{1, 17},
+                                           SlotCase{2, std::min(17, test::LastBuiltOrder(2))},
+                                           SlotCase{3, std::min(17, test::LastBuiltOrder(3))},
+                                           SlotCase{4, std::min(17, test::LastBuiltOrder(4))}),
+                         [](const ::testing::TestParamInfo<SlotCase>& p) {
+                           return "Slot" + std::to_string(p.param.slot);
+                         });
 
 // Slot 1 holds the bodies of slot 0; the entry points run slot 0.
 TEST(Dispatch, SlotOneIsSlotZeroAndTheEntryPointsRunIt) {

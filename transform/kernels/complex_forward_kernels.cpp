@@ -1,5 +1,7 @@
 // Complex forward kernels of the SSE2 variant, and the direction-free 1- and 2-point complex
 // members that both directions share.
+#include <cstring>
+
 #include "transform/kernels/complex_forward_kernels_body.h"
 #include "transform/kernels/direction_free_kernels_body.h"
 #include "transform/kernels/kernels.h"
@@ -8,16 +10,19 @@
 namespace qx {
 
 using Forward = ComplexForwardBody<VariantSse2>;
+using DirectionFree = DirectionFreeKernels<VariantSse2>;
 
-void ComplexKernelOrder0(const float* src, float* dst) { ComplexCopy1<VariantSse2>(src, dst); }
-void ComplexKernelOrder1(const float* src, float* dst) {
-  Complex2<VariantSse2, false>(src, dst, 1.0f);
-}
+// Two 32-bit moves: the bits pass unchanged.
+void ComplexKernelOrder0(const float* src, float* dst) { std::memcpy(dst, src, 2 * sizeof(float)); }
+
+void ComplexKernelOrder1(const float* src, float* dst) { DirectionFree::Complex1(src, dst); }
+
 void ComplexScaledKernelOrder0(const float* src, float* dst, float scale) {
-  ComplexScaled1<VariantSse2>(src, dst, scale);
+  DirectionFree::ComplexScaled0(src, dst, scale);
 }
+
 void ComplexScaledKernelOrder1(const float* src, float* dst, float scale) {
-  Complex2<VariantSse2, true>(src, dst, scale);
+  DirectionFree::ComplexScaled1(src, dst, scale);
 }
 
 void ComplexForwardKernelOrder2(const float* src, float* dst) {

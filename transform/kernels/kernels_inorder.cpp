@@ -1,6 +1,8 @@
 // Fixed-size kernels of VariantSse2InOrder, both directions: every member of its two kernel
 // groups but the shared 1-point complex members. The arithmetic is the SSE2 members', operation
 // by operation, so the results are theirs bit for bit; the code is scheduled for in-order cores.
+#include <cstring>
+
 #include "transform/kernels/complex_forward_kernels_body.h"
 #include "transform/kernels/complex_inverse_kernels_body.h"
 #include "transform/kernels/direction_free_kernels_body.h"
@@ -14,18 +16,20 @@ namespace qx {
 using V = VariantSse2InOrder;
 using Forward = ComplexForwardBody<V>;
 using Inverse = ComplexInverseBody<V>;
+using DirectionFree = DirectionFreeKernels<V>;
 
-void RealKernelOrder0V3(const float* src, float* dst) { RealCopy1<V>(src, dst); }
-void RealKernelOrder1V3(const float* src, float* dst) { Real2<V, false>(src, dst, 1.0f); }
+// A 32-bit move, so a NaN keeps its payload.
+void RealKernelOrder0V3(const float* src, float* dst) { std::memcpy(dst, src, sizeof(float)); }
+void RealKernelOrder1V3(const float* src, float* dst) { DirectionFree::Real1(src, dst); }
 void RealScaledKernelOrder0V3(const float* src, float* dst, float scale) {
-  RealScaled1<V>(src, dst, scale);
+  DirectionFree::RealScaled0(src, dst, scale);
 }
 void RealScaledKernelOrder1V3(const float* src, float* dst, float scale) {
-  Real2<V, true>(src, dst, scale);
+  DirectionFree::RealScaled1(src, dst, scale);
 }
-void ComplexKernelOrder1V3(const float* src, float* dst) { Complex2<V, false>(src, dst, 1.0f); }
+void ComplexKernelOrder1V3(const float* src, float* dst) { DirectionFree::Complex1(src, dst); }
 void ComplexScaledKernelOrder1V3(const float* src, float* dst, float scale) {
-  Complex2<V, true>(src, dst, scale);
+  DirectionFree::ComplexScaled1(src, dst, scale);
 }
 
 void RealForwardKernelOrder2V3(const float* src, float* dst) {

@@ -1,5 +1,7 @@
 // Real-input forward kernels of the SSE2 variant, and the direction-free 1- and 2-point real
 // members that both directions share.
+#include <cstring>
+
 #include "transform/kernels/direction_free_kernels_body.h"
 #include "transform/kernels/kernels.h"
 #include "transform/kernels/real_forward_kernels_body.h"
@@ -8,14 +10,19 @@
 namespace qx {
 
 using Sse2 = VariantSse2;
+using DirectionFree = DirectionFreeKernels<Sse2>;
 
-void RealKernelOrder0(const float* src, float* dst) { RealCopy1<Sse2>(src, dst); }
-void RealKernelOrder1(const float* src, float* dst) { Real2<Sse2, false>(src, dst, 1.0f); }
+// A 32-bit move, so a NaN keeps its payload.
+void RealKernelOrder0(const float* src, float* dst) { std::memcpy(dst, src, sizeof(float)); }
+
+void RealKernelOrder1(const float* src, float* dst) { DirectionFree::Real1(src, dst); }
+
 void RealScaledKernelOrder0(const float* src, float* dst, float scale) {
-  RealScaled1<Sse2>(src, dst, scale);
+  DirectionFree::RealScaled0(src, dst, scale);
 }
+
 void RealScaledKernelOrder1(const float* src, float* dst, float scale) {
-  Real2<Sse2, true>(src, dst, scale);
+  DirectionFree::RealScaled1(src, dst, scale);
 }
 
 void RealForwardKernelOrder2(const float* src, float* dst) {
