@@ -19,7 +19,7 @@ void CpuidHardware(std::uint32_t leaf, std::uint32_t subleaf, std::uint32_t regs
 constexpr std::size_t kStreamCopyFrom = 0x80000;
 constexpr std::size_t kStreamZeroAbove = 0x80000;
 
-bool Aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0; }
+using mem::Aligned16;
 
 // Under 64 bytes: single bytes below 8, else overlapping 8-byte moves aligned on dst.
 void CopySmall(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
