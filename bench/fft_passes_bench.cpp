@@ -228,6 +228,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       std::printf("%-40s %12.1f %12.1f %8.3f\n", name.c_str(), ours, it->second, ours / it->second);
     }
+    // Other slots' bodies ("<x>/slotN/<c>") against slot 0 ("<x>/ours/<c>") and FFTW.
+    header = false;
+    for (const std::string& name : names) {
+      const std::size_t at = name.find("/slot");
+      const std::size_t end = at == std::string::npos ? at : name.find('/', at + 1);
+      if (end == std::string::npos) continue;
+      std::string zero = name;
+      zero.replace(at, end - at, "/ours");
+      std::string peer = name;
+      peer.replace(at, end - at, "/fftw");
+      const auto z = times_.find(zero);
+      const auto f = times_.find(peer);
+      if (z == times_.end() || f == times_.end() || z->second <= 0.0 || f->second <= 0.0) continue;
+      if (!header) {
+        std::printf("\n%-40s %12s %12s %12s %9s %9s\n", "slot / slot 0", "slot", "slot 0", "fftw",
+                    "/ slot 0", "/ fftw");
+        header = true;
+      }
+      const double t = times_[name];
+      std::printf("%-40s %12.1f %12.1f %12.1f %9.3f %9.3f\n", name.c_str(), t, z->second, f->second,
+                  t / z->second, t / f->second);
+    }
   }
 
  private:

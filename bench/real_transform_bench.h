@@ -23,7 +23,6 @@
 
 namespace qx::bench {
 
-
 inline void FlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
 
 inline void FillRandom(float* p, std::size_t count) {
@@ -32,53 +31,55 @@ inline void FillRandom(float* p, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) p[i] = dist(gen);
 }
 
-// A spec of the order with its work buffer.
+// A spec of the order with its work buffer, made by the entry points or by one slot's bodies.
 struct OurSetup {
-  explicit OurSetup(int order) {
-    qx::CreateRealSpec(&spec, order, qx::ScaleInverseByN, 1);
-    int specBytes = 0;
-    int initBytes = 0;
-    int workBytes = 0;
-    qx::QueryRealSpecSize(order, qx::ScaleInverseByN, 1, &specBytes, &initBytes, &workBytes);
-    work.resize(static_cast<std::size_t>(workBytes) + 64);
+  explicit OurSetup(int order, const qx::TransformOps& transforms = qx::kEntryPoints)
+      : ops(transforms) {
+    ops.createRealSpec(&spec, order, qx::ScaleInverseByN, 1);
+    // The spec's own work bytes plus the room for aligning the buffer (the size query's count).
+    work.resize(static_cast<std::size_t>(spec->workBytes) + 64);
     const std::size_t n = std::size_t{1} << order;
-    src = qx::AllocFloats(static_cast<int>(n));
-    dst = qx::AllocFloats(static_cast<int>(n));
+    src = ops.allocFloats(static_cast<int>(n));
+    dst = ops.allocFloats(static_cast<int>(n));
     FillRandom(src, n);
     FillRandom(dst, n);
   }
   ~OurSetup() {
-    qx::FreeAligned(src);
-    qx::FreeAligned(dst);
-    qx::ReleaseRealSpec(spec);
+    ops.freeAligned(src);
+    ops.freeAligned(dst);
+    ops.releaseRealSpec(spec);
   }
   OurSetup(const OurSetup&) = delete;
   OurSetup& operator=(const OurSetup&) = delete;
 
+  qx::TransformOps ops;
   qx::RealSpec* spec = nullptr;
   std::vector<unsigned char> work;
   float* src = nullptr;
   float* dst = nullptr;
 };
 
-inline void BM_OursForward(benchmark::State& state) {
+inline void OursForward(benchmark::State& state, const qx::TransformOps& ops) {
   FlushToZero();
-  OurSetup s(static_cast<int>(state.range(0)));
+  OurSetup s(static_cast<int>(state.range(0)), ops);
   for (auto _ : state) {
-    qx::ForwardReal(s.src, s.dst, s.spec, s.work.data());
+    s.ops.forwardReal(s.src, s.dst, s.spec, s.work.data());
     benchmark::DoNotOptimize(s.dst);
     benchmark::ClobberMemory();
   }
 }
 
-inline void BM_OursInverse(benchmark::State& state) {
+inline void OursInverse(benchmark::State& state, const qx::TransformOps& ops) {
   FlushToZero();
   const int order = static_cast<int>(state.range(0));
-  OurSetup s(order);
+  OurSetup s(order, ops);
   const std::size_t n = std::size_t{1} << order;
   qx::bench::RunInPlace(state, s.dst, s.src, n,
-                        [&] { qx::InverseRealInPlace(s.dst, s.spec, s.work.data()); });
+                        [&] { s.ops.inverseRealInPlace(s.dst, s.spec, s.work.data()); });
 }
+
+inline void BM_OursForward(benchmark::State& state) { OursForward(state, qx::kEntryPoints); }
+inline void BM_OursInverse(benchmark::State& state) { OursInverse(state, qx::kEntryPoints); }
 
 inline void BM_FftwForward(benchmark::State& state) {
   FlushToZero();

@@ -172,10 +172,13 @@ struct ComplexPass256 {
   }
 
   // The first stage of the passes on `len` bit-reversed values at data (consecutive y0 .. y3
-  // of group g are legs 0, 2, 1, 3), into QuadSplitLayout at w; w may be data.
+  // of group g are legs 0, 2, 1, 3), into QuadSplitLayout at w; w may be data. Each step of 16
+  // values prefetches the lines 512 and 576 bytes ahead of its reads.
   static void FirstStageConsecutive(const float* data, float* w, std::size_t len) {
     for (std::size_t g = 0; g < len / 4; g += 4) {
       const float* p = data + 8 * g;
+      _mm_prefetch(reinterpret_cast<const char*>(p + 128), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(p + 144), _MM_HINT_T0);
       const V v0 = S::LoadU(p);
       const V v1 = S::LoadU(p + 8);
       const V v2 = S::LoadU(p + 16);
