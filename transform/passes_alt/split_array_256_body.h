@@ -186,7 +186,7 @@ struct SplitArray256 {
     S::ZeroUpper();
   }
 
-  // n a power of two from 4096 on, bit-reversed in re, im; the result in natural order there.
+  // n a power of two from 64 on, bit-reversed in re, im; the result in natural order there.
   static void Passes(float* re, float* im, std::size_t n, const float* tw, float* w) {
     LaterStages(w, re, im, n, tw, true);
     S::ZeroUpper();

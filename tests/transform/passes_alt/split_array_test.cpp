@@ -115,7 +115,7 @@ const SplitVariant kVariants[] = {
      {ComplexForwardMidV5, ComplexInverseMidV5},
      {ComplexForwardPassesV5, ComplexInversePassesV5},
      {6, 7, 8, 10, 11, 12, 13, 14, 17},
-     {12, 13, 14, 15, 18}},
+     {6, 7, 11, 12, 13, 14, 15, 18}},
     {"AvxFma",
      kSlotAvxFma,
      BuildStageTwiddlesV6,
@@ -125,7 +125,7 @@ const SplitVariant kVariants[] = {
      {ComplexForwardMidV6, ComplexInverseMidV6},
      {ComplexForwardPassesV6, ComplexInversePassesV6},
      {6, 7, 8, 10, 11, 12, 13, 14, 17},
-     {12, 13, 14, 15, 18}},
+     {6, 7, 11, 12, 13, 14, 15, 18}},
 };
 
 // Where the four arrays sit: offsets in floats from 64-byte alignment; in place means the
