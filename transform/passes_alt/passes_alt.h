@@ -64,9 +64,8 @@ void ComplexInverseMidSplitV6(const float* srcRe, const float* srcIm, float* dst
 
 // Passes: (re, im) hold x(rev_c(p)) at p on entry and X(k) at k on return; the two arrays do
 // not overlap. n is a power of two from 64 to 131072 (V5, V6: to 262144; below 4096 their one
-// chunk of 2048 values is the whole array). After the
-// VariantSse2 forward member work holds the result in QuadSplitLayout, after the others the
-// input of the last stage.
+// chunk of 2048 values is the whole array). After the VariantSse2 forward member work holds
+// the result in QuadSplitLayout, after the others the input of the last stage.
 void ComplexForwardPassesSplit(float* re, float* im, std::int64_t n, const float* stageTwiddles,
                                float* work);
 void ComplexInversePassesSplit(float* re, float* im, std::int64_t n, const float* stageTwiddles,
