@@ -92,28 +92,60 @@ struct SplitArray {
     }
   }
 
-  // The last stage (one transform of span n) from w into the arrays.
-  template <int R, bool kAligned>
-  static void LastStage(const float* w, float* re, float* im, std::size_t n, const float* tw) {
-    const std::size_t s = n / R;
-    const float* t = tw;
-    for (std::size_t k = 0; k < s; k += 4, t += 8 * (R - 1)) {
-      C l[R];
-      for (int j = 0; j < R; ++j) l[j] = Base::LoadGroup(w + 2 * (k + s * j));
-      Base::template RadixStep<R>(l, t);
-      for (int j = 0; j < R; ++j) {
-        Base::template StoreOut<kAligned>(re + k + s * j, l[j].re);
-        Base::template StoreOut<kAligned>(im + k + s * j, l[j].im);
+  // A radix-4 middle stage taking kRecords twiddle records (4 kRecords values of k) per step;
+  // s is a multiple of 4 kRecords.
+  template <int kRecords>
+  static void Radix4Stage(float* w, std::size_t n, std::size_t s, const float* tw) {
+    for (std::size_t block = 0; block < n; block += 4 * s) {
+      const float* t = tw;
+      float* p = w + 2 * block;
+      for (std::size_t k = 0; k < s; k += 4 * kRecords, t += 24 * kRecords, p += 8 * kRecords) {
+        C l[kRecords][4];
+        for (int r = 0; r < kRecords; ++r) {
+          for (int j = 0; j < 4; ++j) l[r][j] = Base::LoadGroup(p + 8 * r + 2 * s * j);
+        }
+        for (int r = 0; r < kRecords; ++r) Base::Radix4(l[r], t + 24 * r);
+        for (int r = 0; r < kRecords; ++r) {
+          for (int j = 0; j < 4; ++j) Base::StoreGroup(p + 8 * r + 2 * s * j, l[r][j]);
+        }
       }
     }
   }
 
+  // The last stage (one transform of span n) from w into the arrays, kRecords twiddle records
+  // per step.
+  template <int R, bool kAligned, int kRecords>
+  static void LastStage(const float* w, float* re, float* im, std::size_t n, const float* tw) {
+    const std::size_t s = n / R;
+    const float* t = tw;
+    for (std::size_t k = 0; k < s; k += 4 * kRecords, t += 8 * (R - 1) * kRecords) {
+      C l[kRecords][R];
+      for (int r = 0; r < kRecords; ++r) {
+        for (int j = 0; j < R; ++j) l[r][j] = Base::LoadGroup(w + 2 * (k + 4 * r + s * j));
+      }
+      for (int r = 0; r < kRecords; ++r) Base::template RadixStep<R>(l[r], t + 8 * (R - 1) * r);
+      for (int r = 0; r < kRecords; ++r) {
+        for (int j = 0; j < R; ++j) {
+          float* at = re + k + 4 * r + s * j;
+          Base::template StoreOut<kAligned>(at, l[r][j].re);
+          Base::template StoreOut<kAligned>(im + (at - re), l[r][j].im);
+        }
+      }
+    }
+  }
+
+  // The two-record form serves the radix-4 last stage of the variants that have it when both
+  // arrays are aligned and the stage has at least two records.
   template <int R>
   static void LastStageTo(const float* w, float* re, float* im, std::size_t n, const float* tw) {
     if (Base::Aligned16(re) && Base::Aligned16(im)) {
-      LastStage<R, true>(w, re, im, n, tw);
+      if (R == 4 && Traits::kTwoRecordSteps && n / R >= 8) {
+        LastStage<R, true, 2>(w, re, im, n, tw);
+      } else {
+        LastStage<R, true, 1>(w, re, im, n, tw);
+      }
     } else {
-      LastStage<R, false>(w, re, im, n, tw);
+      LastStage<R, false, 1>(w, re, im, n, tw);
     }
   }
 
@@ -148,6 +180,8 @@ struct SplitArray {
         Base::template MiddleStage<8>(w, n, s, tw);
       } else if (s == 4) {
         Span16Stage(w, n, tw);
+      } else if (Traits::kTwoRecordSteps) {
+        Radix4Stage<2>(w, n, s, tw);
       } else {
         Base::template MiddleStage<4>(w, n, s, tw);
       }

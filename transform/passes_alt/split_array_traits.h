@@ -26,6 +26,10 @@ struct SplitArrayTraits {
   // other member's last stage writes the arrays directly.
   static constexpr bool kForwardPassesCopyOut = std::is_same_v<Variant, VariantSse2>;
 
+  // Whether the radix-4 stages after the span-16 one, and the radix-4 last stage into aligned
+  // arrays, take two twiddle records (eight values of k) per step instead of one.
+  static constexpr bool kTwoRecordSteps = !std::is_same_v<Variant, VariantSse2>;
+
   // Bytes ahead of each step at which the passes' first stage prefetches both arrays (0: none;
   // the VariantSse2 members do not prefetch).
   static constexpr std::size_t kFirstStagePrefetchBytes =
