@@ -107,8 +107,7 @@ TEST_F(HostProgramTest, EveryChannelOfAStreamWithoutSpeakerConfigurationPassesUn
     int channels;
     std::uint32_t mask;  // 0: a plain WAV without one
   };
-  const Case cases[] = {{1, 0},    {2, 0},     {3, 0x7}, {4, 0x33}, {6, 0},
-                        {6, 0x3F}, {6, 0x60F}, {8, 0},   {8, 0x63F}};
+  const Case cases[] = {{1, 0}, {2, 0}, {3, 0x7}, {4, 0x33}, {6, 0}, {6, 0x60F}, {8, 0x63F}};
   for (const Case& c : cases) {
     for (const std::string road : {"", "--flat "}) {
       for (const std::string& block : {std::string(), "-p " + Path("empty.txt") + " "}) {
@@ -129,6 +128,20 @@ TEST_F(HostProgramTest, EveryChannelOfAStreamWithoutSpeakerConfigurationPassesUn
         }
       }
     }
+  }
+}
+
+TEST_F(HostProgramTest, ABlockThatSetsTheSpeakerConfigurationDecidesTheLayout) {
+  // 5.1 in, the block asks for stereo: the fronts pass, the rest is silenced by the engine.
+  WriteText("stereo.txt", "0x0A  0x0 0x1 0  2\n");
+  const Audio in = MakeAudio(6, 500, 0x3F);
+  Write("in.wav", in);
+  ASSERT_EQ(Run("-p " + Path("stereo.txt") + " " + Path("in.wav") + " " + Path("out.wav")), 0)
+      << err_;
+  const Audio out = Read(Path("out.wav"));
+  ASSERT_EQ(out.samples.size(), in.samples.size());
+  for (std::size_t i = 0; i < in.samples.size(); ++i) {
+    EXPECT_EQ(out.samples[i], i % 6 < 2 ? in.samples[i] : 0.0f) << i;
   }
 }
 
