@@ -273,6 +273,14 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
             0)
       << err_;
   EXPECT_EQ(Read(Path("piped.wav")).samples, in.samples);
+  // A link into /proc names an open file: written through, the link left alone.
+  fs::create_symlink("/dev/stdout", Path("stdout-link"));
+  ASSERT_EQ(Shell(std::string(QX_HOST_PROGRAM) + " " + input + " " + Path("stdout-link") +
+                  " | cat > " + Path("linked.wav") + " 2> " + Path("stderr.txt")),
+            0)
+      << err_;
+  EXPECT_TRUE(fs::is_symlink(Path("stdout-link")));
+  EXPECT_EQ(Read(Path("linked.wav")).samples, in.samples);
 
   // A full device is noticed.
   if (fs::exists("/dev/full")) {
