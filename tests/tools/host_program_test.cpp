@@ -145,6 +145,20 @@ TEST_F(HostProgramTest, ABlockThatSetsTheSpeakerConfigurationDecidesTheLayout) {
   }
 }
 
+TEST_F(HostProgramTest, MoreOutputChannelsTakeTheUsualLayoutWithTheNewOnesSilent) {
+  const Audio in = MakeAudio(2, 300);
+  Write("in.wav", in);
+  ASSERT_EQ(Run("--out-channels 6 " + Path("in.wav") + " " + Path("out.wav")), 0) << err_;
+  const Audio out = Read(Path("out.wav"));
+  ASSERT_EQ(out.channels, 6);
+  EXPECT_EQ(out.mask, 0x3Fu);
+  for (int f = 0; f < 300; ++f) {
+    for (int c = 0; c < 6; ++c) {
+      EXPECT_EQ(out.samples[f * 6 + c], c < 2 ? in.samples[f * 2 + c] : 0.0f) << f << " " << c;
+    }
+  }
+}
+
 TEST_F(HostProgramTest, FewerOutputChannelsFoldDownThroughTheDownmix) {
   // 5.1 to stereo: centre at 0.707, LFE at 0.5 and the surround pair at 1 into the fronts.
   const float l = 0.25f, r = -0.25f, c = 0.125f, lfe = 0.0625f, sl = 0.03125f, sr = -0.046875f;
@@ -189,6 +203,7 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
   Write("good.wav", MakeAudio(2, 10));
   Write("nine.wav", MakeAudio(2, 10));  // replaced below by a 9-channel plain WAV
   WritePlainWav(Path("nine.wav"), MakeAudio(9, 10));
+  WritePlainWav(Path("seven.wav"), MakeAudio(7, 10));  // the usual 7: a back centre
   Write("short.wav", MakeAudio(2, 1000));
   fs::resize_file(Path("short.wav"), fs::file_size(Path("short.wav")) - 400);
   fs::create_directories(Path("folder"));
@@ -218,6 +233,7 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
       {Path("absent.wav") + " " + existing, "No such file or directory"},
       {Path("not.wav") + " " + existing, "as audio"},
       {Path("nine.wav") + " " + existing, "1 to 8"},
+      {Path("seven.wav") + " " + existing, "no place in the processor's layout"},
       {Path("good.wav") + " " + Path("out.xyz"), "extension .xyz"},
       {Path("good.wav") + " " + Path("no-such-folder/out.wav"), "No such file or directory"},
       {"--flat --out-channels 1 " + good, "flat interface"},
@@ -237,6 +253,14 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
   }
   EXPECT_FALSE(fs::exists(Path("out.xyz")));
+
+  // Through a pipe the shortfall shows only at the end: still an error, the output untouched.
+  EXPECT_EQ(Shell("cat " + Path("short.wav") + " | " + QX_HOST_PROGRAM + " - " + existing + " 2> " +
+                  Path("stderr.txt")),
+            1);
+  ExpectOneLine("qalvex64_host");
+  EXPECT_NE(err_.find("premature end of file"), std::string::npos) << err_;
+  EXPECT_EQ(ReadText(existing), "keep me");
 
   // Told to go on, the program warns and processes what the short file holds.
   ASSERT_EQ(Run("--force " + Path("short.wav") + " " + existing), 0) << err_;
