@@ -188,10 +188,13 @@ bool AudioReader::Open(const std::string& path, std::string* error) {
   frames_ = info_.frames >= 0 && info_.frames < SF_COUNT_MAX ? info_.frames : -1;
   if (info_.channels >= 1 && info_.channels <= 8) {
     std::vector<int> map(static_cast<std::size_t>(info_.channels));
+    // A map with unnamed channels says nothing: the usual layout of the count holds.
     if (sf_command(file_, SFC_GET_CHANNEL_MAP_INFO, map.data(),
                    static_cast<int>(map.size() * sizeof(int))) == SF_TRUE &&
+        std::find(map.begin(), map.end(), SF_CHANNEL_MAP_INVALID) == map.end() &&
         !MaskOfChannelMap(map.data(), info_.channels, &mask_)) {
-      layoutProblem_ = "its channel map names speakers out of the channel-mask order";
+      layoutProblem_ =
+          "its channel map names speakers that no channel mask holds, or out of the mask's order";
     }
   }
   shortfall_ = Shortfall(file_, info_);

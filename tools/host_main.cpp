@@ -415,7 +415,7 @@ int Run(const Options& o) {
   const int callFrames = o.frames;
   const std::int64_t chunk = static_cast<std::int64_t>(callFrames) * std::max(1, 8192 / callFrames);
   std::vector<float> fileIn(static_cast<std::size_t>(chunk * in));
-  std::vector<float> stream(static_cast<std::size_t>(chunk * (plan.fold ? in : k)));
+  std::vector<float> stream(plan.fold ? 0 : static_cast<std::size_t>(chunk * k));
   std::vector<float> folded(plan.fold ? static_cast<std::size_t>(chunk * out) : 0);
   std::vector<float> processed(o.flat ? 0 : static_cast<std::size_t>(chunk * k));
   std::vector<float> fileOut(static_cast<std::size_t>(chunk * out));
