@@ -234,7 +234,10 @@ Plan MakePlan(const Options& o, const std::vector<int>& roles, std::uint32_t fil
   if (out > in) {
     plan.outMask = DefaultChannelMask(out);
     std::string error;
-    if (!RolesOfMask(plan.outMask, out, &outRoles, &error)) Die(error);
+    if (!RolesOfMask(plan.outMask, out, &outRoles, &error)) {
+      Die("no usual " + std::to_string(out) + "-channel layout that the engine carries: " +
+          error);
+    }
     for (int r : roles) {
       if (IndexOf(outRoles, r) < 0) {
         Die("cannot place the input's " + std::to_string(in) + " channels in the usual " +
