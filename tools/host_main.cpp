@@ -373,8 +373,8 @@ int Run(const Options& o) {
   const int out = static_cast<int>(plan.toFile.size());
   const int k = plan.streamChannels;
   const std::vector<std::uint32_t> config = ConfigBlock(plan.speakerConfig);
-  const std::string refused = "the library refused a stream of " + std::to_string(k) +
-                              " channels at " + std::to_string(rate) + " Hz";
+  const std::string refused = "the library refused a " + std::to_string(k) +
+                              "-channel stream at " + std::to_string(rate) + " Hz";
 
   // The stream starts and takes its blocks before anything is written.
   Library lib;
@@ -394,7 +394,7 @@ int Run(const Options& o) {
       lib.lfx = lib.proc->CreateLFXProc(in, out, static_cast<std::int32_t>(plan.foldInMask),
                                         static_cast<std::int32_t>(plan.outMask), rate);
       if (lib.lfx == nullptr) {
-        Die("the library refused a downmix of " + std::to_string(in) + " to " +
+        Die("the library refused a downmix stream of " + std::to_string(in) + " to " +
             std::to_string(out) + " channels at " + std::to_string(rate) + " Hz");
       }
       lib.lfx->SetDSPParams(static_cast<std::uint32_t>(config.size() * 4), config.data());
