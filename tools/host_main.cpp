@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "qalvex64.h"
@@ -235,8 +236,7 @@ Plan MakePlan(const Options& o, const std::vector<int>& roles, std::uint32_t fil
     plan.outMask = DefaultChannelMask(out);
     std::string error;
     if (!RolesOfMask(plan.outMask, out, &outRoles, &error)) {
-      Die("no usual " + std::to_string(out) + "-channel layout that the engine carries: " +
-          error);
+      Die("no usual " + std::to_string(out) + "-channel layout that the engine carries: " + error);
     }
     for (int r : roles) {
       if (IndexOf(outRoles, r) < 0) {
@@ -278,6 +278,18 @@ struct Library {
     proc->Destroy();
   }
 };
+
+// Starts the flat interface's stream; false when the library refuses it (a library that takes
+// every stream declares tziInitStream without a result).
+template <typename Result = decltype(tziInitStream(0, 0, 0))>
+bool StartFlatStream(std::int32_t rate, std::int32_t channels) {
+  if constexpr (std::is_void_v<Result>) {
+    tziInitStream(rate, channels, channels);
+    return true;
+  } else {
+    return static_cast<Result>(tziInitStream(rate, channels, channels)) != 0;
+  }
+}
 
 std::vector<std::uint32_t> ConfigBlock(std::int32_t speakerConfig) {
   // Header (mode 0), then a configuration record that carries only the speaker configuration.
@@ -373,14 +385,14 @@ int Run(const Options& o) {
   const int out = static_cast<int>(plan.toFile.size());
   const int k = plan.streamChannels;
   const std::vector<std::uint32_t> config = ConfigBlock(plan.speakerConfig);
-  const std::string refused = "the library refused a " + std::to_string(k) +
-                              "-channel stream at " + std::to_string(rate) + " Hz";
+  const std::string refused = "the library refused a " + std::to_string(k) + "-channel stream at " +
+                              std::to_string(rate) + " Hz";
 
   // The stream starts and takes its blocks before anything is written.
   Library lib;
   std::int32_t parseResult = 0;
   if (o.flat) {
-    tziInitStream(rate, k, k);
+    if (!StartFlatStream(rate, k)) Die(refused);
     tziLoadDSPParams(static_cast<std::uint32_t>(config.size()), config.data());
     if (!words.empty()) {
       parseResult = tziLoadDSPParams(static_cast<std::uint32_t>(words.size()), words.data());

@@ -14,8 +14,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "qalvex64.h"
 #include "tests/tools/program_fixture.h"
 #include "tools/wav_file.h"
 
@@ -98,6 +100,22 @@ TEST_F(HostProgramTest, ProcessesTheDemoThroughBothRoadsAlikeAndReportsOnlyWhenA
   EXPECT_EQ(object.channels, 2);
   EXPECT_NE(object.samples, in.samples);  // the preset's stages changed the sound
   EXPECT_EQ(object.samples, Read(Path("flat.wav")).samples);  // one engine, the same calls
+}
+
+TEST_F(HostProgramTest, AStreamTheLibraryRefusesEndsWithOneLineNamingTheRate) {
+  if (std::is_void_v<decltype(tziInitStream(0, 0, 0))>) {
+    GTEST_SKIP() << "this library takes a stream at any rate";
+  }
+  Audio low = MakeAudio(6, 100, 0x3F);
+  low.sampleRate = 4000;
+  Write("low.wav", low);
+  for (const std::string road : {"", "--flat ", "--out-channels 2 "}) {
+    SCOPED_TRACE(road);
+    EXPECT_EQ(Run(road + Path("low.wav") + " " + Path("out.wav")), 1);
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find("4000 Hz"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("out.wav")));
+  }
 }
 
 TEST_F(HostProgramTest, EveryChannelOfAStreamWithoutSpeakerConfigurationPassesUnchanged) {
