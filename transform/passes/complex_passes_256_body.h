@@ -54,25 +54,6 @@ struct ComplexPass256 {
 
   // ---- first stages ------------------------------------------------------------------------
 
-  // 4-point DFTs of four transforms at once, each vector holding one input of all four as
-  // interleaved (re, im) pairs: -i d is (Im d, -Re d).
-  [[gnu::always_inline]] static inline void Dft4Interleaved(V& x0, V& x1, V& x2, V& x3) {
-    const V a = S::Add(x0, x2);
-    const V b = S::Sub(x0, x2);
-    const V c = S::Add(x1, x3);
-    const V d = S::Sub(x1, x3);
-    const V md = S::Xor(S::SwapPairs(d), S::SignMask(false, true, false, true));
-    x0 = S::Add(a, c);
-    x2 = S::Sub(a, c);
-    if constexpr (!kInverse) {
-      x1 = S::Add(b, md);
-      x3 = S::Sub(b, md);
-    } else {
-      x1 = S::Sub(b, md);
-      x3 = S::Add(b, md);
-    }
-  }
-
   // X0 .. X3 of four transforms t = 0 .. 3 (interleaved, transform t in complex lane t) to
   // their four QuadSplitLayout groups g[t] = | X0..X3 re | X0..X3 im |.
   [[gnu::always_inline]] static inline void PairsToGroups(V x0, V x1, V x2, V x3, V* g) {
@@ -109,7 +90,7 @@ struct ComplexPass256 {
           V x1 = S::LoadU(p + 2 * t0 + quarter);
           V x2 = S::LoadU(p + 2 * t0 + 2 * quarter);
           V x3 = S::LoadU(p + 2 * t0 + 3 * quarter);
-          Dft4Interleaved(x0, x1, x2, x3);
+          Base::Dft4Pairs(x0, x1, x2, x3);
           V g[4];
           PairsToGroups(x0, x1, x2, x3, g);
           for (std::size_t u = 0; u < 4; ++u) {
@@ -145,7 +126,7 @@ struct ComplexPass256 {
       V y2 = S::PermuteHalves<0x31>(lo01, lo23);
       V y1 = S::PermuteHalves<0x20>(hi01, hi23);
       V y3 = S::PermuteHalves<0x31>(hi01, hi23);
-      Dft4Interleaved(y0, y2, y1, y3);
+      Base::Dft4Pairs(y0, y2, y1, y3);
       V out[4];
       PairsToGroups(y0, y2, y1, y3, out);
       for (std::size_t u = 0; u < 4; ++u) S::StoreU(w + 8 * (g + u), out[u]);

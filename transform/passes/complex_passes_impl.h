@@ -157,15 +157,15 @@ struct ComplexPass {
     }
   }
 
-  // Interleaved 4-point DFT of two transforms at once: each vector holds one input of both,
-  // as (re, im, re, im).
+  // Interleaved 4-point DFT of two transforms at once (four with 256-bit vectors): each vector
+  // holds one input of each, as (re, im, re, im).
   [[gnu::always_inline]] static inline void Dft4Pairs(V& x0, V& x1, V& x2, V& x3) {
     const V a = O::Add(x0, x2);
     const V b = O::Sub(x0, x2);
     const V c = O::Add(x1, x3);
     const V d = O::Sub(x1, x3);
     // (Im d, -Re d) per pair: -i d.
-    const V md = O::Xor(O::template Shuffle<0xB1>(d, d), O::Bits(0u, 0x80000000u, 0u, 0x80000000u));
+    const V md = O::Xor(O::template Shuffle<0xB1>(d, d), O::SignMask(false, true, false, true));
     x0 = O::Add(a, c);
     x2 = O::Sub(a, c);
     if constexpr (!kInverse) {
