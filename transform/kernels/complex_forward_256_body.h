@@ -74,21 +74,36 @@ struct ComplexForward256 {
     return S::Xor(S::SwapPairs(v), S::SignMask(false, true, false, true));
   }
 
-  // y e^(-i theta) lane by lane, angles k0..k3 in units of 2 pi / 64:
-  // (re cos + im S1, im cos + re S2) with (S1, S2) = (sin, -sin); the cosine product is the one
-  // MulAdd may fuse.
-  [[gnu::always_inline]] static inline V Rotate(V y, int k0, int k1, int k2, int k3) {
-    using T = Turns64;
-    const V c = S::SetR(T::Cos(k0), T::Cos(k0), T::Cos(k1), T::Cos(k1), T::Cos(k2), T::Cos(k2),
-                        T::Cos(k3), T::Cos(k3));
-    const V s = S::SetR(T::Sin(k0), T::NegOrZero(T::Sin(k0)), T::Sin(k1),
-                        T::NegOrZero(T::Sin(k1)), T::Sin(k2), T::NegOrZero(T::Sin(k2)),
-                        T::Sin(k3), T::NegOrZero(T::Sin(k3)));
-    return M::MulAdd(y, c, S::Mul(S::SwapPairs(y), s));
+  // The cosine and sine vectors of lane angles step * (first .. first + 3), in units of
+  // 2 pi / 64: (cos, cos) and (sin, -sin) per lane, every zero +0.
+  struct alignas(32) TwiddlePair {
+    float c[8];
+    float s[8];
+  };
+  static constexpr TwiddlePair MakePair(int step, int first) {
+    TwiddlePair p{};
+    for (int lane = 0; lane < 4; ++lane) {
+      const int k = step * (first + lane);
+      p.c[2 * lane] = p.c[2 * lane + 1] = Turns64::Cos(k);
+      p.s[2 * lane] = Turns64::Sin(k);
+      p.s[2 * lane + 1] = Turns64::NegOrZero(Turns64::Sin(k));
+    }
+    return p;
   }
-  // The four lanes of angles step * (first .. first + 3).
-  [[gnu::always_inline]] static inline V RotateRun(V y, int step, int first) {
-    return Rotate(y, step * first, step * (first + 1), step * (first + 2), step * (first + 3));
+  // The read-only tables of the members. 16 points: q = 1..3 (j = 0..3). 32 points: q = 1..3
+  // for j = 0..3, then for j = 4..7. 64 points: pairs 1 to 10 (see Dft64).
+  static constexpr TwiddlePair k16[3] = {MakePair(4, 0), MakePair(8, 0), MakePair(12, 0)};
+  static constexpr TwiddlePair k32[6] = {MakePair(2, 0), MakePair(4, 0), MakePair(6, 0),
+                                         MakePair(2, 4), MakePair(4, 4), MakePair(6, 4)};
+  static constexpr TwiddlePair k64[10] = {MakePair(1, 0), MakePair(2, 0), MakePair(3, 0),
+                                          MakePair(1, 4), MakePair(2, 4), MakePair(3, 4),
+                                          MakePair(4, 4), MakePair(5, 4), MakePair(6, 4),
+                                          MakePair(7, 4)};
+
+  // y e^(-i theta) lane by lane: (re cos + im S1, im cos + re S2) with (S1, S2) = (sin, -sin);
+  // the cosine product is the one MulAdd may fuse.
+  [[gnu::always_inline]] static inline V Rotate(V y, const TwiddlePair& p) {
+    return M::MulAdd(y, S::Load(p.c), S::Mul(S::SwapPairs(y), S::Load(p.s)));
   }
 
   // Radix 4: s = a0 + a2, d = a0 - a2, t = a1 + a3, u = -i (a1 - a3);
@@ -171,7 +186,7 @@ struct ComplexForward256 {
     for (int r = 0; r < 4; ++r) x[r] = Mem::Load(src + 8 * r);
     V y[4];
     R4(x[0], x[1], x[2], x[3], y);
-    for (int q = 1; q < 4; ++q) y[q] = RotateRun(y[q], 4 * q, 0);
+    for (int q = 1; q < 4; ++q) y[q] = Rotate(y[q], k16[q - 1]);
     Transpose4(y[0], y[1], y[2], y[3]);
     V o[4];
     R4(y[0], y[1], y[2], y[3], o);
@@ -196,7 +211,7 @@ struct ComplexForward256 {
       } else {
         R4(x[half], x[half + 2], x[half + 4], x[half + 6], y);
       }
-      for (int q = 1; q < 4; ++q) y[q] = RotateRun(y[q], 2 * q, 4 * half);
+      for (int q = 1; q < 4; ++q) y[q] = Rotate(y[q], k32[3 * half + q - 1]);
       Transpose4(y[0], y[1], y[2], y[3]);
     }
     V o[8];
@@ -230,11 +245,11 @@ struct ComplexForward256 {
     Transpose4(lo[0], lo[1], lo[2], lo[3]);
     Transpose4(lo[4], lo[5], lo[6], lo[7]);
     for (int j = 1; j < 4; ++j) {
-      lo[j] = RotateRun(lo[j], j, 0);
-      lo[4 + j] = RotateRun(lo[4 + j], j, 4);
+      lo[j] = Rotate(lo[j], k64[j - 1]);          // pairs 1 to 3
+      lo[4 + j] = Rotate(lo[4 + j], k64[j + 2]);  // pairs 4 to 6
     }
     // j = 4..7: register (q, four j) rotated by q j first (q = 0 left alone), then transposed.
-    for (int q = 1; q < 8; ++q) hi[q] = RotateRun(hi[q], q, 4);
+    for (int q = 1; q < 8; ++q) hi[q] = Rotate(hi[q], k64[q + 2]);  // pairs 4 to 10
     Transpose4(hi[0], hi[1], hi[2], hi[3]);
     Transpose4(hi[4], hi[5], hi[6], hi[7]);
     // Stage 2 over j = 0..7, for q = 0..3 and for q = 4..7.
