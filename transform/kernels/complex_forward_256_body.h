@@ -183,7 +183,7 @@ struct ComplexForward256 {
   template <class Mem, bool kScaled>
   [[gnu::always_inline]] static inline void Dft16(const float* src, float* dst, float scale) {
     V x[4];
-    for (int r = 0; r < 4; ++r) x[r] = Mem::Load(src + 8 * r);
+    for (int r = 0; r < 4; ++r) x[r] = S::Pin(Mem::Load(src + 8 * r));
     V y[4];
     R4(x[0], x[1], x[2], x[3], y);
     for (int q = 1; q < 4; ++q) y[q] = Rotate(y[q], k16[q - 1]);
@@ -201,19 +201,24 @@ struct ComplexForward256 {
   template <class Mem, bool kScaled>
   [[gnu::always_inline]] static inline void Dft32(const float* src, float* dst, float scale) {
     V x[8];
-    for (int r = 0; r < 8; ++r) x[r] = Mem::Load(src + 8 * r);
-    // t[j / 4 * 4 + q] = y_q[j .. j+3] for the lane groups j = 0..3 and 4..7.
-    V t[8];
-    for (int half = 0; half < 2; ++half) {
-      V* y = t + 4 * half;
-      if constexpr (kScaled) {
-        R4Scaled(x[half], x[half + 2], x[half + 4], x[half + 6], S::Set1(scale), y);
-      } else {
-        R4(x[half], x[half + 2], x[half + 4], x[half + 6], y);
-      }
-      for (int q = 1; q < 4; ++q) y[q] = Rotate(y[q], k32[3 * half + q - 1]);
-      Transpose4(y[0], y[1], y[2], y[3]);
+    for (int r = 0; r < 8; ++r) x[r] = S::Pin(Mem::Load(src + 8 * r));
+    // Lane groups j = 0..3 (lo) and j = 4..7 (hi): lo[q], hi[q] = y_q[j .. j+3].
+    V lo[4], hi[4];
+    if constexpr (kScaled) {
+      const V sv = S::Set1(scale);
+      R4Scaled(x[0], x[2], x[4], x[6], sv, lo);
+      R4Scaled(x[1], x[3], x[5], x[7], sv, hi);
+    } else {
+      R4(x[0], x[2], x[4], x[6], lo);
+      R4(x[1], x[3], x[5], x[7], hi);
     }
+    for (int q = 1; q < 4; ++q) {
+      lo[q] = Rotate(lo[q], k32[q - 1]);
+      hi[q] = Rotate(hi[q], k32[q + 2]);
+    }
+    Transpose4(lo[0], lo[1], lo[2], lo[3]);
+    Transpose4(hi[0], hi[1], hi[2], hi[3]);
+    const V t[8] = {lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
     V o[8];
     R8(t, o);
     for (int p = 0; p < 8; ++p) Mem::Store(dst + 8 * p, o[p]);
@@ -223,7 +228,7 @@ struct ComplexForward256 {
   template <class Mem, bool kScaled>
   [[gnu::always_inline]] static inline void Dft64(const float* src, float* dst, float scale) {
     V x[16];
-    for (int r = 0; r < 16; ++r) x[r] = Mem::Load(src + 8 * r);
+    for (int r = 0; r < 16; ++r) x[r] = S::Pin(Mem::Load(src + 8 * r));
     // Stage 1, lane groups j = 0..3 (lo) and j = 4..7 (hi): lo[q], hi[q] = y_q[j .. j+3].
     V lo[8], hi[8];
     {
