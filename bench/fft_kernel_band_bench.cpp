@@ -14,7 +14,8 @@ using namespace qx::bench;
 
 bool SlotRunsHere(int slot) {
   if (slot == qx::kSlotAvx) return __builtin_cpu_supports("avx");
-  if (slot == qx::kSlotAvxFma) return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (slot == qx::kSlotAvxFma)
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return true;
 }
 

@@ -6,15 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
-
 #include <cstring>
 
 #include "transform/aligned_memory.h"
 #include "transform/kernel_table.h"
 #include "transform/mul_add.h"
 #include "transform/real_spec.h"
-#include "transform/sine_table.h"
 #include "transform/simd256.h"
+#include "transform/sine_table.h"
 #include "transform/status.h"
 #include "transform/variant.h"
 
@@ -129,8 +128,8 @@ inline void ScaleInlineAvxFma(float s, float* p, std::ptrdiff_t n) {
 
 // ApplyScale: null StatusNullPointer, len <= 0 StatusBadSize, s == 1 nothing, s == +-0 a clear
 // through the variant's ZeroFloats, anything else (NaN included) one product per element.
-template <TransformStatus (*ZeroFloatsFn)(float*, int), void (*ScaleInline)(float, float*,
-                                                                              std::ptrdiff_t)>
+template <TransformStatus (*ZeroFloatsFn)(float*, int),
+          void (*ScaleInline)(float, float*, std::ptrdiff_t)>
 TransformStatus ApplyScale256(float s, float* p, int len) {
   if (p == nullptr) return StatusNullPointer;
   if (len <= 0) return StatusBadSize;

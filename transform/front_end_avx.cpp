@@ -36,15 +36,18 @@ namespace {
 constexpr MemoryBodies256 kMemoryBodiesV5 = {CopyBlockV5, CopyBlockByStringMoveV5, ZeroBlockV5,
                                              ZeroBlockNonTemporalV5};
 
-constexpr SpecBuilders256 kSpecBuildersV5 = {
-    ZeroBytesV5,          BuildSineTableV5,           BuildBitReverseTable,
-    BuildStageTwiddlesV5, BuildForwardSplitTwiddlesV5, BuildInverseSplitTwiddlesV5,
-    BuildLargeTablesV5,   QueryRealSpecSizeV5};
+constexpr SpecBuilders256 kSpecBuildersV5 = {ZeroBytesV5,
+                                             BuildSineTableV5,
+                                             BuildBitReverseTable,
+                                             BuildStageTwiddlesV5,
+                                             BuildForwardSplitTwiddlesV5,
+                                             BuildInverseSplitTwiddlesV5,
+                                             BuildLargeTablesV5,
+                                             QueryRealSpecSizeV5};
 
 using SpecCalleesV5 = SpecCallees256<kSpecBuildersV5>;
-using DriverCalleesV5 =
-    DriverCallees256<&KernelTable::forwardAvx, &KernelTable::inverseAvx, RealForwardPostPassV5,
-                     RealInversePrePassV5, ApplyScaleV5>;
+using DriverCalleesV5 = DriverCallees256<&KernelTable::forwardAvx, &KernelTable::inverseAvx,
+                                         RealForwardPostPassV5, RealInversePrePassV5, ApplyScaleV5>;
 
 }  // namespace
 

@@ -23,15 +23,18 @@ namespace {
 constexpr MemoryBodies256 kMemoryBodiesV6 = {CopyBlockV6, CopyBlockByStringMoveV6, ZeroBlockV6,
                                              ZeroBlockNonTemporalV6};
 
-constexpr SpecBuilders256 kSpecBuildersV6 = {
-    ZeroBytesV6,          BuildSineTableV6,           BuildBitReverseTableV6,
-    BuildStageTwiddlesV6, BuildForwardSplitTwiddlesV6, BuildInverseSplitTwiddlesV6,
-    BuildLargeTablesV6,   QueryRealSpecSizeV6};
+constexpr SpecBuilders256 kSpecBuildersV6 = {ZeroBytesV6,
+                                             BuildSineTableV6,
+                                             BuildBitReverseTableV6,
+                                             BuildStageTwiddlesV6,
+                                             BuildForwardSplitTwiddlesV6,
+                                             BuildInverseSplitTwiddlesV6,
+                                             BuildLargeTablesV6,
+                                             QueryRealSpecSizeV6};
 
 using SpecCalleesV6 = SpecCallees256<kSpecBuildersV6>;
-using DriverCalleesV6 =
-    DriverCallees256<&KernelTable::forwardAvxFma, &KernelTable::inverseAvxFma, RealForwardPostPassV6,
-                     RealInversePrePassV6, ApplyScaleV6>;
+using DriverCalleesV6 = DriverCallees256<&KernelTable::forwardAvxFma, &KernelTable::inverseAvxFma,
+                                         RealForwardPostPassV6, RealInversePrePassV6, ApplyScaleV6>;
 
 }  // namespace
 

@@ -95,10 +95,9 @@ struct ComplexForward256 {
   static constexpr TwiddlePair k16[3] = {MakePair(4, 0), MakePair(8, 0), MakePair(12, 0)};
   static constexpr TwiddlePair k32[6] = {MakePair(2, 0), MakePair(4, 0), MakePair(6, 0),
                                          MakePair(2, 4), MakePair(4, 4), MakePair(6, 4)};
-  static constexpr TwiddlePair k64[10] = {MakePair(1, 0), MakePair(2, 0), MakePair(3, 0),
-                                          MakePair(1, 4), MakePair(2, 4), MakePair(3, 4),
-                                          MakePair(4, 4), MakePair(5, 4), MakePair(6, 4),
-                                          MakePair(7, 4)};
+  static constexpr TwiddlePair k64[10] = {
+      MakePair(1, 0), MakePair(2, 0), MakePair(3, 0), MakePair(1, 4), MakePair(2, 4),
+      MakePair(3, 4), MakePair(4, 4), MakePair(5, 4), MakePair(6, 4), MakePair(7, 4)};
 
   // y e^(-i theta) lane by lane: (re cos + im S1, im cos + re S2) with (S1, S2) = (sin, -sin);
   // the cosine product is the one MulAdd may fuse.
@@ -151,8 +150,7 @@ struct ComplexForward256 {
     y[5] = S::Add(dm, ni3);
   }
   [[gnu::always_inline]] static inline void R8(const V* a, V* y) {
-    const V s[4] = {S::Add(a[0], a[4]), S::Add(a[1], a[5]), S::Add(a[2], a[6]),
-                    S::Add(a[3], a[7])};
+    const V s[4] = {S::Add(a[0], a[4]), S::Add(a[1], a[5]), S::Add(a[2], a[6]), S::Add(a[3], a[7])};
     R8Rest(s, S::Sub(a[0], a[4]), S::Sub(a[1], a[5]), S::Sub(a[6], a[2]), S::Sub(a[7], a[3]), y);
   }
   // On the inputs times sigma: the products of a0, a1, a6 and a7 are the ones MulAdd may fuse.
