@@ -93,8 +93,15 @@ template <int kBlock>
   return i;
 }
 
+// One element at a time; by 4-byte copies, since p need not be 4-byte aligned.
 inline void ScaleSingles(float s, float* p, std::ptrdiff_t begin, std::ptrdiff_t end) {
-  for (std::ptrdiff_t i = begin; i < end; ++i) p[i] = s * p[i];
+  auto* bytes = reinterpret_cast<unsigned char*>(p);
+  for (std::ptrdiff_t i = begin; i < end; ++i) {
+    float v;
+    std::memcpy(&v, bytes + 4 * i, sizeof v);
+    v = s * v;
+    std::memcpy(bytes + 4 * i, &v, sizeof v);
+  }
 }
 
 // The inline multiply of ApplyScaleV5: singles to the next 32-byte boundary, blocks of 16, then

@@ -343,7 +343,7 @@ std::vector<std::vector<float>> Inputs(int floats) {
     mixed[static_cast<std::size_t>(i)] = (i % 3 == 0) ? 1.0f : (i % 3 == 1 ? -0.0f : 0.0f);
   inputs.push_back(mixed);
   std::vector<float> inf = inputs[0];
-  inf[3] = std::numeric_limits<float>::infinity();
+  inf[3 % static_cast<std::size_t>(floats)] = std::numeric_limits<float>::infinity();
   inputs.push_back(inf);
   std::vector<float> negInf(static_cast<std::size_t>(floats), 0.0f);
   negInf[0] = -std::numeric_limits<float>::infinity();
