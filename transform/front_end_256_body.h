@@ -187,34 +187,30 @@ TransformStatus MultiplyPackedSpectrum256(const float* src, float* srcdst, int l
   return StatusOk;
 }
 
-// What the 256-bit drivers call (see real_driver_body.h), bound per variant by the pointers:
-// the kernel groups of kKernelTable, the split passes and ApplyScale of the variant. Orders past
-// the kernel band are refused by spec creation until the variant's mid-size and large-size
-// bodies are bound here (ForwardMid, InverseMid, InverseMidScaled, ForwardLarge, InverseLarge);
-// the drivers compile those bands only once DriverTraits<V>::kLastBuiltOrder reaches them.
-using ForwardSplitFn = void (*)(float* data, int h, int direction, const float* table);
-using InverseSplitFn = void (*)(const float* src, float* dst, int h, int direction,
-                                const float* table);
-
-template <KernelGroupWide KernelTable::*kForward, KernelGroupWide KernelTable::*kInverse,
-          ForwardSplitFn kPostPass, InverseSplitFn kPrePass,
-          TransformStatus (*kApplyScale)(float, float*, int)>
-struct DriverCallees256 {
-  static const KernelGroupWide& ForwardGroup() { return kKernelTable.*kForward; }
-  static const KernelGroupWide& InverseGroup() { return kKernelTable.*kInverse; }
+// What the 256-bit drivers call (see real_driver_body.h). B is the variant's own set, a struct
+// of static members:
+//   ForwardGroup(), InverseGroup()          its kernel groups of kKernelTable
+//   PostPass(data, h, table)                RealForwardPostPass of the variant
+//   PrePass(src, dst, h, table)             RealInversePrePass of the variant
+//   ApplyScale(s, p, len)
+// and, once the variant builds them, the mid-size and large-size bodies the drivers call in those
+// bands (ForwardMid, InverseMid, InverseMidScaled, ForwardLarge, InverseLarge; see
+// real_driver_body.h). Until then DriverTraits<V>::kLastBuiltOrder keeps those bands out of the
+// drivers and spec creation refuses their orders.
+template <class B>
+struct DriverCallees256 : B {
   // The post-pass in place, then X[1 .. h-1] moved down one float to its PackedSpectrum place
   // (float 1 is overwritten; the driver stores Nyquist last).
   static void ForwardPostPassToPacked(float* data, int h, const float* table) {
-    kPostPass(data, h, 1, table);
+    B::PostPass(data, h, table);
     std::memmove(data + 1, data + 2, static_cast<std::size_t>(2 * h - 2) * sizeof(float));
   }
   // X[1 .. h-1] moved from their PackedSpectrum places of src up one float into dst, then the
   // pre-pass in place there (src is only read when it differs from dst).
   static void InversePrePassFromPacked(const float* src, float* dst, int h, const float* table) {
     std::memmove(dst + 2, src + 1, static_cast<std::size_t>(2 * h - 2) * sizeof(float));
-    kPrePass(dst, dst, h, -1, table);
+    B::PrePass(dst, dst, h, table);
   }
-  static void ApplyScale(float s, float* p, int len) { kApplyScale(s, p, len); }
   static void* AllocBytes(int bytes) { return AllocBytesV5(bytes); }
   static void FreeAligned(void* p) { FreeAlignedImplV5(p); }
 };

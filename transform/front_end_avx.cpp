@@ -46,8 +46,19 @@ constexpr SpecBuilders256 kSpecBuildersV5 = {ZeroBytesV5,
                                              QueryRealSpecSizeV5};
 
 using SpecCalleesV5 = SpecCallees256<kSpecBuildersV5>;
-using DriverCalleesV5 = DriverCallees256<&KernelTable::forwardAvx, &KernelTable::inverseAvx,
-                                         RealForwardPostPassV5, RealInversePrePassV5, ApplyScaleV5>;
+// The bodies the drivers of this variant call.
+struct DriverBodiesV5 {
+  static const KernelGroupWide& ForwardGroup() { return kKernelTable.forwardAvx; }
+  static const KernelGroupWide& InverseGroup() { return kKernelTable.inverseAvx; }
+  static void PostPass(float* data, int h, const float* table) {
+    RealForwardPostPassV5(data, h, 1, table);
+  }
+  static void PrePass(const float* src, float* dst, int h, const float* table) {
+    RealInversePrePassV5(src, dst, h, -1, table);
+  }
+  static void ApplyScale(float s, float* p, int len) { ApplyScaleV5(s, p, len); }
+};
+using DriverCalleesV5 = DriverCallees256<DriverBodiesV5>;
 
 }  // namespace
 

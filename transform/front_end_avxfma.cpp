@@ -33,8 +33,19 @@ constexpr SpecBuilders256 kSpecBuildersV6 = {ZeroBytesV6,
                                              QueryRealSpecSizeV6};
 
 using SpecCalleesV6 = SpecCallees256<kSpecBuildersV6>;
-using DriverCalleesV6 = DriverCallees256<&KernelTable::forwardAvxFma, &KernelTable::inverseAvxFma,
-                                         RealForwardPostPassV6, RealInversePrePassV6, ApplyScaleV6>;
+// The bodies the drivers of this variant call.
+struct DriverBodiesV6 {
+  static const KernelGroupWide& ForwardGroup() { return kKernelTable.forwardAvxFma; }
+  static const KernelGroupWide& InverseGroup() { return kKernelTable.inverseAvxFma; }
+  static void PostPass(float* data, int h, const float* table) {
+    RealForwardPostPassV6(data, h, 1, table);
+  }
+  static void PrePass(const float* src, float* dst, int h, const float* table) {
+    RealInversePrePassV6(src, dst, h, -1, table);
+  }
+  static void ApplyScale(float s, float* p, int len) { ApplyScaleV6(s, p, len); }
+};
+using DriverCalleesV6 = DriverCallees256<DriverBodiesV6>;
 
 }  // namespace
 
