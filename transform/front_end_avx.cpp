@@ -46,6 +46,7 @@ constexpr SpecBuilders256 kSpecBuildersV5 = {ZeroBytesV5,
                                              QueryRealSpecSizeV5};
 
 using SpecCalleesV5 = SpecCallees256<kSpecBuildersV5>;
+
 // The bodies the drivers of this variant call.
 struct DriverBodiesV5 {
   static const KernelGroupWide& ForwardGroup() { return kKernelTable.forwardAvx; }

@@ -33,6 +33,7 @@ constexpr SpecBuilders256 kSpecBuildersV6 = {ZeroBytesV6,
                                              QueryRealSpecSizeV6};
 
 using SpecCalleesV6 = SpecCallees256<kSpecBuildersV6>;
+
 // The bodies the drivers of this variant call.
 struct DriverBodiesV6 {
   static const KernelGroupWide& ForwardGroup() { return kKernelTable.forwardAvxFma; }
