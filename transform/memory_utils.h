@@ -45,6 +45,16 @@ struct CacheDescriptorCode {
 };
 extern const CacheDescriptorCode kCacheDescriptorCodes[44];
 
+// Entries of the 256-bit variants, with the checks and statuses of CopyBytes, ZeroFloats and
+// ZeroBytes. Copies below 0x8000 bytes go to CopyBlockV5/V6, larger ones to the string move;
+// clears of up to 0x200000 bytes to ZeroBlockV5/V6, larger ones to the non-temporal bodies.
+TransformStatus CopyBytesV5(const void* src, void* dst, int bytes);
+TransformStatus ZeroFloatsV5(float* p, int count);
+TransformStatus ZeroBytesV5(void* p, int bytes);
+TransformStatus CopyBytesV6(const void* src, void* dst, int bytes);
+TransformStatus ZeroFloatsV6(float* p, int count);
+TransformStatus ZeroBytesV6(void* p, int bytes);
+
 // Bodies of the 256-bit variants (n >= 1, no checks, src and dst apart). The copy bodies serve
 // copies below 0x8000 bytes, the string moves those of 0x8000 bytes and more; the plain clears
 // serve up to 0x200000 bytes, the non-temporal ones above (they stream only past the cache

@@ -10,7 +10,7 @@
 //   32 = 4 x 8    first pass: 4-point over vectors (j, j+8, j+16, j+24); second: 8-point
 //   64 = 8 x 8    first pass: 8-point over the 8 rows of each column half; second: 8-point
 //
-// KernelArith256::MulAdd marks the products the fused variant fuses (a rotation's cosine
+// The variant's MulAdd marks the products the fused variant fuses (a rotation's cosine
 // product, the sqrt(1/2) o3 product of the 8-point butterfly, the scale of the first level);
 // in VariantAvx it is a rounded product and a rounded sum, so one body serves both variants.
 // Every input is loaded before the first store (src == dst safe).
@@ -23,74 +23,46 @@
 #include <cstdint>
 
 #include "transform/kernels/kernel_constants.h"
+#include "transform/mul_add.h"
+#include "transform/simd256.h"
 #include "transform/variant.h"
 
 namespace qx {
 namespace {
 
-// 256-bit complex operations of the kernels.
+// The kernels' 256-bit operations: the Simd256 layer, the variant's multiply-add, and the
+// complex helpers of four-value vectors.
 template <class Variant>
-struct KernelArith256;
-
-struct Complex256Base {
-  using V = __m256;
-  [[gnu::always_inline]] static inline V Add(V a, V b) { return _mm256_add_ps(a, b); }
-  [[gnu::always_inline]] static inline V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
-  [[gnu::always_inline]] static inline V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
-  [[gnu::always_inline]] static inline V Xor(V a, V b) { return _mm256_xor_ps(a, b); }
-  [[gnu::always_inline]] static inline V Set1(float x) { return _mm256_set1_ps(x); }
-  // [im0 re0 im1 re1 ...].
-  [[gnu::always_inline]] static inline V Swap(V v) { return _mm256_permute_ps(v, 0xb1); }
-  // {0, -0, 0, -0, ...}: flips the imaginary parts.
-  [[gnu::always_inline]] static inline V ImagSigns() {
-    const __m128 h = _mm_castsi128_ps(_mm_setr_epi32(0, static_cast<int>(0x80000000u), 0,
-                                                     static_cast<int>(0x80000000u)));
-    return _mm256_set_m128(h, h);
-  }
+struct KernelArith256 : Simd256, MulAddOps<Variant> {
+  using Simd256::V;
+  using MulAddOps<Variant>::MulAdd;
+  using MulAddOps<Variant>::MulSub;
   // -i z = (im, -re): exact, a swap and a sign flip.
-  [[gnu::always_inline]] static inline V MulNegI(V v) { return Xor(Swap(v), ImagSigns()); }
-  // Lanes in memory order.
-  [[gnu::always_inline]] static inline V SetR(const float (&f)[8]) {
-    return _mm256_setr_ps(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+  [[gnu::always_inline]] static inline V MulNegI(V v) {
+    return Xor(SwapPairs(v), SignMask(false, true, false, true));
   }
-  // Rows r[0..3] of four complex values each become the columns.
+  // Rows r0..r3 of four complex values each become the columns (complex values combined within
+  // each half, then halves exchanged).
   [[gnu::always_inline]] static inline void Transpose(V& r0, V& r1, V& r2, V& r3) {
-    const __m256d a = _mm256_castps_pd(r0), b = _mm256_castps_pd(r1);
-    const __m256d c = _mm256_castps_pd(r2), d = _mm256_castps_pd(r3);
-    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
-    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
-    r0 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20));
-    r1 = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x20));
-    r2 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x31));
-    r3 = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x31));
+    const V t0 = PairsLo(r0, r1), t1 = PairsHi(r0, r1), t2 = PairsLo(r2, r3), t3 = PairsHi(r2, r3);
+    r0 = PermuteHalves<0x20>(t0, t2);
+    r1 = PermuteHalves<0x20>(t1, t3);
+    r2 = PermuteHalves<0x31>(t0, t2);
+    r3 = PermuteHalves<0x31>(t1, t3);
   }
-};
-
-template <>
-struct KernelArith256<VariantAvx> : Complex256Base {
-  // a b + c as a rounded product and a rounded sum; a b - c likewise.
-  [[gnu::always_inline]] static inline V MulAdd(V a, V b, V c) { return Add(Mul(a, b), c); }
-  [[gnu::always_inline]] static inline V MulSub(V a, V b, V c) { return Sub(Mul(a, b), c); }
-};
-
-template <>
-struct KernelArith256<VariantAvxFma> : Complex256Base {
-  [[gnu::always_inline]] static inline V MulAdd(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
-  [[gnu::always_inline]] static inline V MulSub(V a, V b, V c) { return _mm256_fmsub_ps(a, b, c); }
 };
 
 // Memory paths: both pointers 32-byte aligned, whole 32-byte accesses; otherwise 16-byte halves.
 struct Whole32 {
-  [[gnu::always_inline]] static inline __m256 Load(const float* p) { return _mm256_load_ps(p); }
-  [[gnu::always_inline]] static inline void Store(float* p, __m256 v) { _mm256_store_ps(p, v); }
+  [[gnu::always_inline]] static inline __m256 Load(const float* p) { return Simd256::Load(p); }
+  [[gnu::always_inline]] static inline void Store(float* p, __m256 v) { Simd256::Store(p, v); }
 };
 struct Halves16 {
   [[gnu::always_inline]] static inline __m256 Load(const float* p) {
-    return _mm256_set_m128(_mm_loadu_ps(p + 4), _mm_loadu_ps(p));
+    return Simd256::LoadByHalves(p);
   }
   [[gnu::always_inline]] static inline void Store(float* p, __m256 v) {
-    _mm_storeu_ps(p, _mm256_castps256_ps128(v));
-    _mm_storeu_ps(p + 4, _mm256_extractf128_ps(v, 1));
+    Simd256::StoreByHalves(p, v);
   }
 };
 
@@ -138,7 +110,7 @@ struct ComplexInverse256 {
   };
   template <std::size_t kSize>
   [[gnu::always_inline]] static inline Twiddle Pair(const std::array<float, kSize>& pool, int i) {
-    return {_mm256_load_ps(pool.data() + 16 * i), _mm256_load_ps(pool.data() + 16 * i + 8)};
+    return {S::Load(pool.data() + 16 * i), S::Load(pool.data() + 16 * i + 8)};
   }
 
   // cos and sin of 2 pi p / kN from the kernels' constants (exact 0 and +-1 at quarter turns).
@@ -199,7 +171,7 @@ struct ComplexInverse256 {
   // z turned by the twiddle: the product with the cosines minus the swapped value's product
   // with the signed sines; the fused variant fuses the cosine product.
   [[gnu::always_inline]] static inline V Rotate(V z, const Twiddle& w) {
-    return S::MulSub(z, w.c, S::Mul(S::Swap(z), w.s));
+    return S::MulSub(z, w.c, S::Mul(S::SwapPairs(z), w.s));
   }
 
   // First-level sum and difference of a butterfly: first + second, first - second; scaled,

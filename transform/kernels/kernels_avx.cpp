@@ -1,8 +1,11 @@
-// Inverse kernels of VariantAvx.
+// Kernels of VariantAvx, built with -mavx: the forward group, the direction-free members (which
+// the VariantAvxFma and both 256-bit inverse groups share) and the inverse group.
 #include "transform/kernels/complex_inverse_kernels_256_body.h"
 #include "transform/kernels/complex_inverse_kernels_body.h"
 #include "transform/kernels/kernels.h"
 #include "transform/kernels/real_inverse_kernels_256_body.h"
+#include "transform/mul_add.h"
+#include "transform/simd256.h"
 #include "transform/variant.h"
 
 namespace qx {

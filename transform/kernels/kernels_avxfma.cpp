@@ -1,8 +1,10 @@
-// Inverse kernels of VariantAvxFma.
+// Kernels of VariantAvxFma, built with -mavx2 -mfma -mbmi2: its forward and inverse members.
 #include "transform/kernels/complex_inverse_kernels_256_body.h"
 #include "transform/kernels/complex_inverse_kernels_body.h"
 #include "transform/kernels/kernels.h"
 #include "transform/kernels/real_inverse_kernels_256_body.h"
+#include "transform/mul_add.h"
+#include "transform/simd256.h"
 #include "transform/variant.h"
 
 namespace qx {
