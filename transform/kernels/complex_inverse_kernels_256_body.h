@@ -53,6 +53,9 @@ struct KernelArith256 : Simd256, MulAddOps<Variant> {
 };
 
 // Memory paths: both pointers 32-byte aligned, whole 32-byte accesses; otherwise 16-byte halves.
+// The bodies pin every loaded and stored vector to a register: otherwise the compiler may turn
+// the whole-vector load loop into a block copy through the stack, whose 16-byte stores stall the
+// 32-byte reloads.
 struct Whole32 {
   [[gnu::always_inline]] static inline __m256 Load(const float* p) { return Simd256::Load(p); }
   [[gnu::always_inline]] static inline void Store(float* p, __m256 v) { Simd256::Store(p, v); }
@@ -240,7 +243,7 @@ struct ComplexInverse256 {
   template <class Mem, bool kScaledOutputs>
   [[gnu::always_inline]] static inline void Dft16(const float* src, float* dst, float scale) {
     V x[4];
-    for (int i = 0; i < 4; ++i) x[i] = Mem::Load(src + 8 * i);
+    for (int i = 0; i < 4; ++i) x[i] = S::Pin(Mem::Load(src + 8 * i));
     V y[4];
     Butterfly4(x[0], x[1], x[2], x[3], y);
     for (int q = 1; q < 4; ++q) y[q] = Rotate(y[q], Pair(kKernel16Twiddles, q - 1));
@@ -248,14 +251,14 @@ struct ComplexInverse256 {
     V out[4];
     Butterfly4(y[0], y[1], y[2], y[3], out);
     if constexpr (kScaledOutputs) ScaleAll(out, 4, scale);
-    for (int i = 0; i < 4; ++i) Mem::Store(dst + 8 * i, out[i]);
+    for (int i = 0; i < 4; ++i) Mem::Store(dst + 8 * i, S::Pin(out[i]));
   }
 
   // 32 points; kScaledInputs fuses the scale into the first butterflies' first level.
   template <class Mem, bool kScaledInputs>
   [[gnu::always_inline]] static inline void Dft32(const float* src, float* dst, float scale) {
     V x[8];
-    for (int i = 0; i < 8; ++i) x[i] = Mem::Load(src + 8 * i);
+    for (int i = 0; i < 8; ++i) x[i] = S::Pin(Mem::Load(src + 8 * i));
     const V sv = S::Set1(scale);
     // lo[q]: lanes j = 0..3, hi[q]: lanes j = 4..7.
     V lo[4], hi[4];
@@ -270,14 +273,14 @@ struct ComplexInverse256 {
     const V legs[8] = {lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
     V out[8];
     Butterfly8(legs, out);
-    for (int i = 0; i < 8; ++i) Mem::Store(dst + 8 * i, out[i]);
+    for (int i = 0; i < 8; ++i) Mem::Store(dst + 8 * i, S::Pin(out[i]));
   }
 
   // 64 points as 8 x 8; kScaledInputs as for 32 points.
   template <class Mem, bool kScaledInputs>
   [[gnu::always_inline]] static inline void Dft64(const float* src, float* dst, float scale) {
     V x[16];
-    for (int i = 0; i < 16; ++i) x[i] = Mem::Load(src + 8 * i);
+    for (int i = 0; i < 16; ++i) x[i] = S::Pin(Mem::Load(src + 8 * i));
     const V sv = S::Set1(scale);
     // First pass: y[h][m1] holds Y[c][m1] for the columns c = 4h..4h+3.
     V y[2][8];
@@ -320,7 +323,7 @@ struct ComplexInverse256 {
       Butterfly8(legs, r);
       for (int m2 = 0; m2 < 8; ++m2) out[2 * m2 + b] = r[m2];
     }
-    for (int i = 0; i < 16; ++i) Mem::Store(dst + 8 * i, out[i]);
+    for (int i = 0; i < 16; ++i) Mem::Store(dst + 8 * i, S::Pin(out[i]));
   }
 
   template <int kN, bool kScaled>
