@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transform/kernels/complex_forward_256_body.h"
 #include "transform/kernels/kernel_constants.h"
 #include "transform/mul_add.h"
 #include "transform/simd256.h"
@@ -31,47 +32,19 @@ namespace qx {
 namespace {
 
 // The kernels' 256-bit operations: the Simd256 layer, the variant's multiply-add, and the
-// complex helpers of four-value vectors.
+// complex helpers shared with the forward body (multiplication by -i, 4 x 4 transposition).
 template <class Variant>
 struct KernelArith256 : Simd256, MulAddOps<Variant> {
   using Simd256::V;
   using MulAddOps<Variant>::MulAdd;
   using MulAddOps<Variant>::MulSub;
-  // -i z = (im, -re): exact, a swap and a sign flip.
   [[gnu::always_inline]] static inline V MulNegI(V v) {
-    return Xor(SwapPairs(v), SignMask(false, true, false, true));
+    return ComplexForward256<Variant>::MulNegI(v);
   }
-  // Rows r0..r3 of four complex values each become the columns (complex values combined within
-  // each half, then halves exchanged).
   [[gnu::always_inline]] static inline void Transpose(V& r0, V& r1, V& r2, V& r3) {
-    const V t0 = PairsLo(r0, r1), t1 = PairsHi(r0, r1), t2 = PairsLo(r2, r3), t3 = PairsHi(r2, r3);
-    r0 = PermuteHalves<0x20>(t0, t2);
-    r1 = PermuteHalves<0x20>(t1, t3);
-    r2 = PermuteHalves<0x31>(t0, t2);
-    r3 = PermuteHalves<0x31>(t1, t3);
+    ComplexForward256<Variant>::Transpose4(r0, r1, r2, r3);
   }
 };
-
-// Memory paths: both pointers 32-byte aligned, whole 32-byte accesses; otherwise 16-byte halves.
-// The bodies pin every loaded and stored vector to a register: otherwise the compiler may turn
-// the whole-vector load loop into a block copy through the stack, whose 16-byte stores stall the
-// 32-byte reloads.
-struct Whole32 {
-  [[gnu::always_inline]] static inline __m256 Load(const float* p) { return Simd256::Load(p); }
-  [[gnu::always_inline]] static inline void Store(float* p, __m256 v) { Simd256::Store(p, v); }
-};
-struct Halves16 {
-  [[gnu::always_inline]] static inline __m256 Load(const float* p) {
-    return Simd256::LoadByHalves(p);
-  }
-  [[gnu::always_inline]] static inline void Store(float* p, __m256 v) {
-    Simd256::StoreByHalves(p, v);
-  }
-};
-
-[[gnu::always_inline]] inline bool BothAligned32(const float* a, const float* b) {
-  return ((reinterpret_cast<std::uintptr_t>(a) | reinterpret_cast<std::uintptr_t>(b)) & 31u) == 0;
-}
 
 template <class Variant>
 struct ComplexInverse256 {
@@ -120,7 +93,7 @@ struct ComplexInverse256 {
   template <int kN>
   [[gnu::always_inline]] static constexpr float Cos(int p) {
     if constexpr (kN == 64) {
-      return Cos64(p);
+      return Turns64::Cos(p);
     } else {
       return K::CosSixteenth(p * (32 / kN));
     }
@@ -128,49 +101,11 @@ struct ComplexInverse256 {
   template <int kN>
   [[gnu::always_inline]] static constexpr float Sin(int p) {
     if constexpr (kN == 64) {
-      return Cos64(16 - p);
+      return Turns64::Sin(p);
     } else {
       return K::SinSixteenth(p * (32 / kN));
     }
   }
-  // cos and sin of k pi / 32, k = 0..8 (the 64-point pool's first octant).
-  static constexpr float kCos64[9] = {1.0f,
-                                      FloatBits(0x3f7ec46du),
-                                      FloatBits(0x3f7b14beu),
-                                      FloatBits(0x3f74fa0bu),
-                                      FloatBits(0x3f6c835eu),
-                                      FloatBits(0x3f61c598u),
-                                      FloatBits(0x3f54db31u),
-                                      FloatBits(0x3f45e403u),
-                                      FloatBits(0x3f3504f3u)};
-  static constexpr float kSin64[9] = {0.0f,
-                                      FloatBits(0x3dc8bd36u),
-                                      FloatBits(0x3e47c5c2u),
-                                      FloatBits(0x3e94a031u),
-                                      FloatBits(0x3ec3ef15u),
-                                      FloatBits(0x3ef15aeau),
-                                      FloatBits(0x3f0e39dau),
-                                      FloatBits(0x3f226799u),
-                                      FloatBits(0x3f3504f3u)};
-  // cos(2 pi p / 64) by symmetry from the first octant; exact 0 at the quarter turns.
-  [[gnu::always_inline]] static constexpr float Cos64(int p) {
-    p &= 63;
-    const int quadrant = p / 16, r = p % 16;
-    // cos of r in [0, 16) sixty-fourths of a turn, and sin of it.
-    const float c = r <= 8 ? kCos64[r] : kSin64[16 - r];
-    const float s = r <= 8 ? kSin64[r] : kCos64[16 - r];
-    switch (quadrant) {
-      case 0:
-        return c;
-      case 1:
-        return r == 0 ? 0.0f : -s;
-      case 2:
-        return -c;
-      default:
-        return r == 0 ? 0.0f : s;
-    }
-  }
-
   // z turned by the twiddle: the product with the cosines minus the swapped value's product
   // with the signed sines; the fused variant fuses the cosine product.
   [[gnu::always_inline]] static inline V Rotate(V z, const Twiddle& w) {
@@ -329,9 +264,9 @@ struct ComplexInverse256 {
   template <int kN, bool kScaled>
   [[gnu::always_inline]] static inline void Run(const float* src, float* dst, float scale) {
     if (BothAligned32(src, dst)) {
-      Dispatch<Whole32, kN, kScaled>(src, dst, scale);
+      Dispatch<Aligned32Access, kN, kScaled>(src, dst, scale);
     } else {
-      Dispatch<Halves16, kN, kScaled>(src, dst, scale);
+      Dispatch<HalvesAccess, kN, kScaled>(src, dst, scale);
     }
   }
   template <class Mem, int kN, bool kScaled>
