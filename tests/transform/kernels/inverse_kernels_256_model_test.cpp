@@ -520,6 +520,23 @@ TEST_P(InverseMembers, ScaleOneAndPowersOfTwoAreExact) {
   }
 }
 
+// Every input is read before the first store, so a destination overlapping part of the source
+// (either way round) gets the result of separate arrays.
+TEST_P(InverseMembers, PartlyOverlappingArraysGiveTheSeparateResult) {
+  const Member& m = GetParam();
+  const auto in = Inputs(Floats(m))[1];
+  const auto want = Call(m.plain, m.scaled, in, false, 1.0f);
+  const std::size_t n = in.size();
+  for (std::ptrdiff_t shift : {-12, -4, 4, 12}) {
+    alignas(32) float buf[160 + 32];
+    float* src = buf + 16;
+    float* dst = src + shift;
+    std::memcpy(src, in.data(), n * sizeof(float));
+    m.plain(src, dst);
+    ExpectSame(std::vector<float>(dst, dst + n), want, std::string(m.name) + " shift " + std::to_string(shift));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Avx, InverseMembers, ::testing::ValuesIn(kMembers),
                          [](const ::testing::TestParamInfo<Member>& p) { return std::string(p.param.name); });
 
