@@ -167,6 +167,33 @@ const KernelCase kCases[] = {
 };
 // clang-format on
 
+// The forward members of the 256-bit variants (and their direction-free members).
+// clang-format off
+const KernelCase kAvxForwardCases[] = {
+  {"RealOrder1V5", Kind::kRealForward, 2, RealKernelOrder1V5, RealScaledKernelOrder1V5, ScaleAt::kOutputs, kSlotAvx},
+  {"RealScaled0V5", Kind::kRealForward, 1, RealKernelOrder0, RealScaledKernelOrder0V5, ScaleAt::kOutputs, kSlotAvx},
+  {"RealForward4V5", Kind::kRealForward, 4, RealForwardKernelOrder2V5, RealForwardScaledKernelOrder2V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealForward8V5", Kind::kRealForward, 8, RealForwardKernelOrder3V5, RealForwardScaledKernelOrder3V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealForward16V5", Kind::kRealForward, 16, RealForwardKernelOrder4V5, RealForwardScaledKernelOrder4V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealForward32V5", Kind::kRealForward, 32, RealForwardKernelOrder5V5, RealForwardScaledKernelOrder5V5, ScaleAt::kEarlier, kSlotAvx},
+  {"ComplexOrder1V5", Kind::kComplexForward, 2, ComplexKernelOrder1V5, ComplexScaledKernelOrder1V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexScaled0V5", Kind::kComplexForward, 1, ComplexKernelOrder0, ComplexScaledKernelOrder0V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexForward4V5", Kind::kComplexForward, 4, ComplexForwardKernelOrder2V5, ComplexForwardScaledKernelOrder2V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexForward8V5", Kind::kComplexForward, 8, ComplexForwardKernelOrder3V5, ComplexForwardScaledKernelOrder3V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexForward16V5", Kind::kComplexForward, 16, ComplexForwardKernelOrder4V5, ComplexForwardScaledKernelOrder4V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexForward32V5", Kind::kComplexForward, 32, ComplexForwardKernelOrder5V5, ComplexForwardScaledKernelOrder5V5, ScaleAt::kEarlier, kSlotAvx},
+  {"ComplexForward64V5", Kind::kComplexForward, 64, ComplexForwardKernelOrder6V5, ComplexForwardScaledKernelOrder6V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealForward8V6", Kind::kRealForward, 8, RealForwardKernelOrder3V6, RealForwardScaledKernelOrder3V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealForward16V6", Kind::kRealForward, 16, RealForwardKernelOrder4V6, RealForwardScaledKernelOrder4V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealForward32V6", Kind::kRealForward, 32, RealForwardKernelOrder5V6, RealForwardScaledKernelOrder5V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"ComplexForward4V6", Kind::kComplexForward, 4, ComplexForwardKernelOrder2V6, ComplexForwardScaledKernelOrder2V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexForward8V6", Kind::kComplexForward, 8, ComplexForwardKernelOrder3V6, ComplexForwardScaledKernelOrder3V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexForward16V6", Kind::kComplexForward, 16, ComplexForwardKernelOrder4V6, ComplexForwardScaledKernelOrder4V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexForward32V6", Kind::kComplexForward, 32, ComplexForwardKernelOrder5V6, ComplexForwardScaledKernelOrder5V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"ComplexForward64V6", Kind::kComplexForward, 64, ComplexForwardKernelOrder6V6, ComplexForwardScaledKernelOrder6V6, ScaleAt::kEarlier, kSlotAvxFma},
+};
+// clang-format on
+
 // The inverse members of the 256-bit variants.
 // clang-format off
 const KernelCase kAvxInverseCases[] = {
@@ -267,6 +294,7 @@ std::string CaseName(const ::testing::TestParamInfo<KernelCase>& info) { return 
 
 INSTANTIATE_TEST_SUITE_P(Sse2, KernelTest, ::testing::ValuesIn(kCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Avx, KernelTest, ::testing::ValuesIn(kAvxInverseCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(AvxForward, KernelTest, ::testing::ValuesIn(kAvxForwardCases), CaseName);
 
 const KernelCase& Case(const char* name) {
   for (const KernelCase& c : kCases) {
