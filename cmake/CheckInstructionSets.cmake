@@ -1,0 +1,33 @@
+# Disassembles the transform library's objects and checks that each translation unit holds only
+# the instructions of its variant: no fused multiply-add outside the *_avxfma units, and no VEX
+# instruction (AVX encoding) in the units built for the x86-64 baseline or a 128-bit variant.
+# Run by ctest as: cmake -DOBJDUMP=... -DOBJECTS=a.o;b.o;... -P CheckInstructionSets.cmake
+if(NOT OBJDUMP OR NOT OBJECTS)
+  message(FATAL_ERROR "OBJDUMP and OBJECTS are required")
+endif()
+set(failures "")
+foreach(object IN LISTS OBJECTS)
+  get_filename_component(name "${object}" NAME)
+  string(REGEX REPLACE "\\.cpp\\.o(bj)?$" "" unit "${name}")
+  execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${object}"
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    list(APPEND failures "${name}: objdump failed")
+    continue()
+  endif()
+  if(unit MATCHES "_avxfma$")
+    continue()
+  endif()
+  if(listing MATCHES "\tvf(n)?m(add|sub)[a-z0-9]*[ \t]")
+    list(APPEND failures "${name}: fused multiply-add outside an _avxfma unit")
+  endif()
+  if(NOT unit MATCHES "_avx$" AND listing MATCHES "\tv[a-z0-9]+[ \t]+[^\n]*%[xy]mm")
+    list(APPEND failures "${name}: VEX instruction in a 128-bit or baseline unit")
+  endif()
+endforeach()
+if(failures)
+  string(REPLACE ";" "\n  " text "${failures}")
+  message(FATAL_ERROR "instruction sets:\n  ${text}")
+endif()
+list(LENGTH OBJECTS count)
+message(STATUS "${count} objects hold only their variants' instructions")
