@@ -1,127 +1,83 @@
-// Real transforms of the kernel band (orders 2 to 7: straight-line kernels and split passes) of
-// slot 0 and the 256-bit slots 5 and 6, each beside FFTW's r2c and c2r plans of the same order
-// measured in the same run. Out of place both ways with a caller's work buffer. FFTW's c2r
-// overwrites its input, so the inverses restore their input before every timed batch
-// (in_place_batch.h, manual time) and neither side's data grows.
-#include <benchmark/benchmark.h>
-#include <fftw3.h>
+// Real transforms of the kernel band (orders 1 to 7) of slot 0 and of the 256-bit slots 5 and 6,
+// each beside FFTW's r2c/c2r plans measured in the same run (registered once per slot, so the
+// program's reporter prints each slot's ratio ours / fftw per order). The slots are reached
+// through their dispatch-table entries; a slot whose instructions the processor lacks is
+// skipped.
+#include <string>
 
-#include <cstdlib>
-#include <random>
-#include <vector>
-
-#include "in_place_batch.h"
-#include "transform/real_driver.h"
-#include "transform/real_spec.h"
-#include "transform/transform.h"
+#include "real_transform_bench.h"
+#include "transform/dispatch.h"
 
 namespace {
 
-using Driver = qx::TransformStatus (*)(const float*, float*, const qx::RealSpec*, void*);
-using Create = qx::TransformStatus (*)(qx::RealSpec**, int, int, int);
-using Release = qx::TransformStatus (*)(qx::RealSpec*);
+using namespace qx::bench;
 
-struct Slot {
-  Create create;
-  Release release;
-  Driver forward, inverse;
-  bool runsHere;
+bool SlotRunsHere(int slot) {
+  if (slot == qx::kSlotAvx) return __builtin_cpu_supports("avx");
+  if (slot == qx::kSlotAvxFma) return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return true;
+}
+
+// A spec of the slot (no work buffer: the kernel band needs none) and aligned buffers.
+struct SlotSetup {
+  SlotSetup(int slotIndex, int order) : slot(slotIndex) {
+    qx::kDispatchTables.createRealSpec[slot](&spec, order, qx::ScaleInverseByN, 1);
+    const std::size_t n = std::size_t{1} << order;
+    src = qx::AllocFloats(static_cast<int>(n));
+    dst = qx::AllocFloats(static_cast<int>(n));
+    FillRandom(src, n);
+    FillRandom(dst, n);
+  }
+  ~SlotSetup() {
+    qx::FreeAligned(src);
+    qx::FreeAligned(dst);
+    qx::kDispatchTables.releaseRealSpec[slot](spec);
+  }
+  SlotSetup(const SlotSetup&) = delete;
+  SlotSetup& operator=(const SlotSetup&) = delete;
+  int slot;
+  qx::RealSpec* spec = nullptr;
+  float* src = nullptr;
+  float* dst = nullptr;
 };
 
-const Slot kSlot0 = {qx::CreateRealSpecImpl, qx::ReleaseRealSpecImpl, qx::RealForwardDriver,
-                     qx::RealInverseDriver, true};
-const Slot kSlot5 = {qx::CreateRealSpecImplV5, qx::ReleaseRealSpecImplV5, qx::RealForwardDriverV5,
-                     qx::RealInverseDriverV5, static_cast<bool>(__builtin_cpu_supports("avx"))};
-const Slot kSlot6 = {qx::CreateRealSpecImplV6, qx::ReleaseRealSpecImplV5, qx::RealForwardDriverV6,
-                     qx::RealInverseDriverV6,
-                     __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")};
-
-void Fill(float* p, std::size_t count) {
-  std::mt19937 gen(5);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  for (std::size_t i = 0; i < count; ++i) p[i] = dist(gen);
+void SlotForward(benchmark::State& state, int slot) {
+  if (!SlotRunsHere(slot)) return state.SkipWithError("processor lacks the variant");
+  FlushToZero();
+  SlotSetup s(slot, static_cast<int>(state.range(0)));
+  const auto forward = qx::kDispatchTables.forwardReal[slot];
+  for (auto _ : state) {
+    forward(s.src, s.dst, s.spec, nullptr);
+    benchmark::DoNotOptimize(s.dst);
+    benchmark::ClobberMemory();
+  }
 }
 
-void BM_Ours(benchmark::State& state, const Slot* slot, bool forward) {
-  if (!slot->runsHere) {
-    state.SkipWithError("processor lacks the variant");
-    return;
-  }
+void SlotInverse(benchmark::State& state, int slot) {
+  if (!SlotRunsHere(slot)) return state.SkipWithError("processor lacks the variant");
+  FlushToZero();
   const int order = static_cast<int>(state.range(0));
-  const std::size_t n = std::size_t{1} << order;
-  qx::RealSpec* spec = nullptr;
-  if (slot->create(&spec, order, qx::ScaleInverseByN, 1) != qx::StatusOk) {
-    state.SkipWithError("no spec");
-    return;
-  }
-  float* src = qx::AllocFloats(static_cast<int>(n));
-  float* dst = qx::AllocFloats(static_cast<int>(n));
-  std::vector<unsigned char> work(4096);
-  Fill(src, n);
-  if (forward) {
-    for (auto _ : state) {
-      slot->forward(src, dst, spec, work.data());
-      benchmark::DoNotOptimize(dst);
-      benchmark::ClobberMemory();
-    }
-  } else {
-    std::vector<float> input(src, src + n);
-    qx::bench::RunInPlace(state, src, input.data(), n,
-                          [&] { slot->inverse(src, dst, spec, work.data()); });
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-  qx::FreeAligned(src);
-  qx::FreeAligned(dst);
-  slot->release(spec);
+  SlotSetup s(slot, order);
+  const auto inverse = qx::kDispatchTables.inverseRealInPlace[slot];
+  RunInPlace(state, s.dst, s.src, std::size_t{1} << order,
+             [&] { inverse(s.dst, s.spec, nullptr); });
 }
 
-void BM_Fftw(benchmark::State& state, bool forward) {
-  const int n = 1 << state.range(0);
-  float* real = fftwf_alloc_real(static_cast<std::size_t>(n));
-  fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
-  fftwf_plan plan = forward ? fftwf_plan_dft_r2c_1d(n, real, spectrum, FFTW_MEASURE)
-                            : fftwf_plan_dft_c2r_1d(n, spectrum, real, FFTW_MEASURE);
-  Fill(real, static_cast<std::size_t>(n));
-  Fill(reinterpret_cast<float*>(spectrum), static_cast<std::size_t>(n + 2));
-  if (forward) {
-    for (auto _ : state) {
-      fftwf_execute(plan);
-      benchmark::DoNotOptimize(spectrum);
-      benchmark::ClobberMemory();
-    }
-  } else {
-    std::vector<float> input(reinterpret_cast<float*>(spectrum),
-                             reinterpret_cast<float*>(spectrum) + n + 2);
-    qx::bench::RunInPlace(state, reinterpret_cast<float*>(spectrum), input.data(), input.size(),
-                          [&] { fftwf_execute(plan); });
+[[maybe_unused]] const bool kRegistered = [] {
+  for (int slot : {int{qx::kSlotSse2}, int{qx::kSlotAvx}, int{qx::kSlotAvxFma}}) {
+    const std::string prefix = "kernels/slot" + std::to_string(slot);
+    benchmark::RegisterBenchmark((prefix + "/forward/ours").c_str(), SlotForward, slot)
+        ->DenseRange(1, 7);
+    benchmark::RegisterBenchmark((prefix + "/forward/fftw").c_str(), BM_FftwForward)
+        ->DenseRange(1, 7);
+    benchmark::RegisterBenchmark((prefix + "/inverse/ours").c_str(), SlotInverse, slot)
+        ->DenseRange(1, 7)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark((prefix + "/inverse/fftw").c_str(), BM_FftwInverse)
+        ->DenseRange(1, 7)
+        ->UseManualTime();
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
-  fftwf_destroy_plan(plan);
-  fftwf_free(real);
-  fftwf_free(spectrum);
-}
-
-// Each family beside its own FFTW run ("<x>/ours/<order>", "<x>/fftw/<order>").
-BENCHMARK_CAPTURE(BM_Ours, slot0, &kSlot0, true)->Name("band/forward_slot0/ours")->DenseRange(2, 7);
-BENCHMARK_CAPTURE(BM_Fftw, slot0, true)->Name("band/forward_slot0/fftw")->DenseRange(2, 7);
-BENCHMARK_CAPTURE(BM_Ours, slot5, &kSlot5, true)->Name("band/forward_slot5/ours")->DenseRange(2, 7);
-BENCHMARK_CAPTURE(BM_Fftw, slot5, true)->Name("band/forward_slot5/fftw")->DenseRange(2, 7);
-BENCHMARK_CAPTURE(BM_Ours, slot6, &kSlot6, true)->Name("band/forward_slot6/ours")->DenseRange(2, 7);
-BENCHMARK_CAPTURE(BM_Fftw, slot6, true)->Name("band/forward_slot6/fftw")->DenseRange(2, 7);
-BENCHMARK_CAPTURE(BM_Ours, slot0, &kSlot0, false)
-    ->Name("band/inverse_slot0/ours")
-    ->DenseRange(2, 7)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(BM_Fftw, slot0, false)->Name("band/inverse_slot0/fftw")->DenseRange(2, 7)->UseManualTime();
-BENCHMARK_CAPTURE(BM_Ours, slot5, &kSlot5, false)
-    ->Name("band/inverse_slot5/ours")
-    ->DenseRange(2, 7)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(BM_Fftw, slot5, false)->Name("band/inverse_slot5/fftw")->DenseRange(2, 7)->UseManualTime();
-BENCHMARK_CAPTURE(BM_Ours, slot6, &kSlot6, false)
-    ->Name("band/inverse_slot6/ours")
-    ->DenseRange(2, 7)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(BM_Fftw, slot6, false)->Name("band/inverse_slot6/fftw")->DenseRange(2, 7)->UseManualTime();
+  return true;
+}();
 
 }  // namespace
