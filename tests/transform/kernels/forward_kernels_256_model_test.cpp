@@ -470,6 +470,23 @@ INSTANTIATE_TEST_SUITE_P(Avx, ForwardKernel256Twins, ::testing::ValuesIn(kTwinCa
                            return std::string(p.param.name);
                          });
 
+// A unit impulse at 0 gives exactly (1, +0) everywhere in every complex member, plain and
+// scaled by 1.
+TEST(ForwardKernel256, UnitImpulseGivesOneAndPositiveZeros) {
+  for (const FusedCase& c : kFusedCases) {
+    if (c.model != Model::kComplex || !test::VariantRunsHere(c.slot)) continue;
+    std::vector<float> in(static_cast<std::size_t>(FloatsOf(c)), 0.0f);
+    in[0] = 1.0f;
+    for (bool scaled : {false, true}) {
+      const auto got = RunKernel(c.plain, c.scaled, scaled, 1.0f, in);
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[i]), i % 2 == 0 ? 0x3f800000u : 0u)
+            << c.name << " float " << i;
+      }
+    }
+  }
+}
+
 // A 64-point input of constant (c, 0) gives (64 c, 0) at 0 and exact +0 elsewhere.
 TEST(ForwardKernel64, ConstantInputGivesOneBinAndPositiveZeros) {
   for (const auto fn : {ComplexForwardKernelOrder6V5, ComplexForwardKernelOrder6V6}) {
