@@ -1,7 +1,8 @@
 // Template bodies of the 256-bit variants' front end, instantiated once by front_end_avx.cpp
 // (VariantAvx) and once by front_end_avxfma.cpp (VariantAvxFma): the memory-utility entries,
-// ApplyScale with its inline multiply, and the packed-spectrum multiply (fused in
-// VariantAvxFma through MulAddOps). Everything sits in an unnamed namespace.
+// ApplyScale with its inline multiply, the packed-spectrum multiply (fused in VariantAvxFma
+// through MulAddOps), and what the shared driver and RealSpec bodies call. Everything sits in an
+// unnamed namespace.
 #pragma once
 
 #include <cstddef>
