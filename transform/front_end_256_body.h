@@ -1,20 +1,20 @@
 // Template bodies of the 256-bit variants' front end, instantiated once by front_end_avx.cpp
 // (VariantAvx) and once by front_end_avxfma.cpp (VariantAvxFma): the memory-utility entries,
-// ApplyScale with its inline multiply, and the packed-spectrum multiply (fused in
-// VariantAvxFma through MulAddOps). Everything sits in an unnamed namespace.
+// ApplyScale with its inline multiply, the packed-spectrum multiply (fused in VariantAvxFma
+// through MulAddOps), and what the shared driver and RealSpec bodies call. Everything sits in an
+// unnamed namespace.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
 #include <cstring>
 
 #include "transform/aligned_memory.h"
 #include "transform/kernel_table.h"
 #include "transform/mul_add.h"
 #include "transform/real_spec.h"
-#include "transform/sine_table.h"
 #include "transform/simd256.h"
+#include "transform/sine_table.h"
 #include "transform/status.h"
 #include "transform/variant.h"
 
@@ -94,8 +94,15 @@ template <int kBlock>
   return i;
 }
 
+// One element at a time; by 4-byte copies, since p need not be 4-byte aligned.
 inline void ScaleSingles(float s, float* p, std::ptrdiff_t begin, std::ptrdiff_t end) {
-  for (std::ptrdiff_t i = begin; i < end; ++i) p[i] = s * p[i];
+  auto* bytes = reinterpret_cast<unsigned char*>(p);
+  for (std::ptrdiff_t i = begin; i < end; ++i) {
+    float v;
+    std::memcpy(&v, bytes + 4 * i, sizeof v);
+    v = s * v;
+    std::memcpy(bytes + 4 * i, &v, sizeof v);
+  }
 }
 
 // The inline multiply of ApplyScaleV5: singles to the next 32-byte boundary, blocks of 16, then
@@ -129,8 +136,8 @@ inline void ScaleInlineAvxFma(float s, float* p, std::ptrdiff_t n) {
 
 // ApplyScale: null StatusNullPointer, len <= 0 StatusBadSize, s == 1 nothing, s == +-0 a clear
 // through the variant's ZeroFloats, anything else (NaN included) one product per element.
-template <TransformStatus (*ZeroFloatsFn)(float*, int), void (*ScaleInline)(float, float*,
-                                                                              std::ptrdiff_t)>
+template <TransformStatus (*ZeroFloatsFn)(float*, int),
+          void (*ScaleInline)(float, float*, std::ptrdiff_t)>
 TransformStatus ApplyScale256(float s, float* p, int len) {
   if (p == nullptr) return StatusNullPointer;
   if (len <= 0) return StatusBadSize;
@@ -181,61 +188,29 @@ TransformStatus MultiplyPackedSpectrum256(const float* src, float* srcdst, int l
   return StatusOk;
 }
 
-// What the 256-bit drivers call (see real_driver_body.h), bound per variant by the pointers:
-// the kernel groups of kKernelTable, the split passes and ApplyScale of the variant, and its
-// mid-size and large-size bodies (BandBodies256).
-using ForwardSplitFn = void (*)(float* data, int h, int direction, const float* table);
-using InverseSplitFn = void (*)(const float* src, float* dst, int h, int direction,
-                                const float* table);
-
-struct BandBodies256 {
-  void (*forwardMid)(const float*, float*, unsigned, const float*, const std::int32_t*, void*);
-  void (*inverseMid)(const float*, float*, unsigned, const float*, const std::int32_t*, void*);
-  void (*inverseMidScaled)(const float*, float*, unsigned, const float*, const std::int32_t*,
-                           void*, float);
-  void (*forwardLarge)(const RealSpec*, const float*, float*, int, void*);
-  void (*inverseLarge)(const RealSpec*, const float*, float*, int, void*);
-};
-
-template <KernelGroupWide KernelTable::*kForward, KernelGroupWide KernelTable::*kInverse,
-          ForwardSplitFn kPostPass, InverseSplitFn kPrePass,
-          TransformStatus (*kApplyScale)(float, float*, int), const BandBodies256& kBands>
-struct DriverCallees256 {
-  static void ForwardMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
-                         const std::int32_t* bitReverse, void* work) {
-    kBands.forwardMid(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
-  }
-  static void InverseMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
-                         const std::int32_t* bitReverse, void* work) {
-    kBands.inverseMid(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
-  }
-  static void InverseMidScaled(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
-                               const std::int32_t* bitReverse, void* work, float scale) {
-    kBands.inverseMidScaled(src, dst, static_cast<unsigned>(h), stage, bitReverse, work, scale);
-  }
-  static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k,
-                           void* work) {
-    kBands.forwardLarge(spec, src, dst, k, work);
-  }
-  static void InverseLarge(const RealSpec* spec, const float* src, float* dst, int k,
-                           void* work) {
-    kBands.inverseLarge(spec, src, dst, k, work);
-  }
-  static const KernelGroupWide& ForwardGroup() { return kKernelTable.*kForward; }
-  static const KernelGroupWide& InverseGroup() { return kKernelTable.*kInverse; }
+// What the 256-bit drivers call (see real_driver_body.h). B is the variant's own set, a struct
+// of static members:
+//   ForwardGroup(), InverseGroup()          its kernel groups of kKernelTable
+//   PostPass(data, h, table)                RealForwardPostPass of the variant
+//   PrePass(src, dst, h, table)             RealInversePrePass of the variant
+//   ApplyScale(s, p, len)
+//   ForwardMid, InverseMid, InverseMidScaled, ForwardLarge, InverseLarge
+//                                           its mid-size and large-size bodies (see
+//                                           real_driver_body.h)
+template <class B>
+struct DriverCallees256 : B {
   // The post-pass in place, then X[1 .. h-1] moved down one float to its PackedSpectrum place
   // (float 1 is overwritten; the driver stores Nyquist last).
   static void ForwardPostPassToPacked(float* data, int h, const float* table) {
-    kPostPass(data, h, 1, table);
+    B::PostPass(data, h, table);
     std::memmove(data + 1, data + 2, static_cast<std::size_t>(2 * h - 2) * sizeof(float));
   }
   // X[1 .. h-1] moved from their PackedSpectrum places of src up one float into dst, then the
   // pre-pass in place there (src is only read when it differs from dst).
   static void InversePrePassFromPacked(const float* src, float* dst, int h, const float* table) {
     std::memmove(dst + 2, src + 1, static_cast<std::size_t>(2 * h - 2) * sizeof(float));
-    kPrePass(dst, dst, h, -1, table);
+    B::PrePass(dst, dst, h, table);
   }
-  static void ApplyScale(float s, float* p, int len) { kApplyScale(s, p, len); }
   static void* AllocBytes(int bytes) { return AllocBytesV5(bytes); }
   static void FreeAligned(void* p) { FreeAlignedImplV5(p); }
 };

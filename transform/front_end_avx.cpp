@@ -38,19 +38,51 @@ namespace {
 constexpr MemoryBodies256 kMemoryBodiesV5 = {CopyBlockV5, CopyBlockByStringMoveV5, ZeroBlockV5,
                                              ZeroBlockNonTemporalV5};
 
-constexpr SpecBuilders256 kSpecBuildersV5 = {
-    ZeroBytesV5,          BuildSineTableV5,           BuildBitReverseTable,
-    BuildStageTwiddlesV5, BuildForwardSplitTwiddlesV5, BuildInverseSplitTwiddlesV5,
-    BuildLargeTablesV5,   QueryRealSpecSizeV5};
-
-constexpr BandBodies256 kBandsV5 = {ComplexForwardMidV5, ComplexInverseMidV5,
-                                       ComplexInverseMidScaledV5, ComplexForwardLargeV5,
-                                       ComplexInverseLargeV5};
+constexpr SpecBuilders256 kSpecBuildersV5 = {ZeroBytesV5,
+                                             BuildSineTableV5,
+                                             BuildBitReverseTable,
+                                             BuildStageTwiddlesV5,
+                                             BuildForwardSplitTwiddlesV5,
+                                             BuildInverseSplitTwiddlesV5,
+                                             BuildLargeTablesV5,
+                                             QueryRealSpecSizeV5};
 
 using SpecCalleesV5 = SpecCallees256<kSpecBuildersV5>;
-using DriverCalleesV5 =
-    DriverCallees256<&KernelTable::forwardAvx, &KernelTable::inverseAvx, RealForwardPostPassV5,
-                     RealInversePrePassV5, ApplyScaleV5, kBandsV5>;
+
+// The bodies the drivers of this variant call, every band.
+struct DriverBodiesV5 {
+  static const KernelGroupWide& ForwardGroup() { return kKernelTable.forwardAvx; }
+  static const KernelGroupWide& InverseGroup() { return kKernelTable.inverseAvx; }
+  static void PostPass(float* data, int h, const float* table) {
+    RealForwardPostPassV5(data, h, 1, table);
+  }
+  static void PrePass(const float* src, float* dst, int h, const float* table) {
+    RealInversePrePassV5(src, dst, h, -1, table);
+  }
+  static void ApplyScale(float s, float* p, int len) { ApplyScaleV5(s, p, len); }
+  static void ForwardMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexForwardMidV5(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexInverseMidV5(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMidScaled(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                               const std::int32_t* bitReverse, void* work, float scale) {
+    ComplexInverseMidScaledV5(src, dst, static_cast<unsigned>(h), stage, bitReverse, work,
+                               scale);
+  }
+  static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexForwardLargeV5(spec, src, dst, k, work);
+  }
+  static void InverseLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexInverseLargeV5(spec, src, dst, k, work);
+  }
+};
+using DriverCalleesV5 = DriverCallees256<DriverBodiesV5>;
 
 }  // namespace
 

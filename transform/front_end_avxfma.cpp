@@ -25,19 +25,51 @@ namespace {
 constexpr MemoryBodies256 kMemoryBodiesV6 = {CopyBlockV6, CopyBlockByStringMoveV6, ZeroBlockV6,
                                              ZeroBlockNonTemporalV6};
 
-constexpr SpecBuilders256 kSpecBuildersV6 = {
-    ZeroBytesV6,          BuildSineTableV6,           BuildBitReverseTableV6,
-    BuildStageTwiddlesV6, BuildForwardSplitTwiddlesV6, BuildInverseSplitTwiddlesV6,
-    BuildLargeTablesV6,   QueryRealSpecSizeV6};
-
-constexpr BandBodies256 kBandsV6 = {ComplexForwardMidV6, ComplexInverseMidV6,
-                                       ComplexInverseMidScaledV6, ComplexForwardLargeV6,
-                                       ComplexInverseLargeV6};
+constexpr SpecBuilders256 kSpecBuildersV6 = {ZeroBytesV6,
+                                             BuildSineTableV6,
+                                             BuildBitReverseTableV6,
+                                             BuildStageTwiddlesV6,
+                                             BuildForwardSplitTwiddlesV6,
+                                             BuildInverseSplitTwiddlesV6,
+                                             BuildLargeTablesV6,
+                                             QueryRealSpecSizeV6};
 
 using SpecCalleesV6 = SpecCallees256<kSpecBuildersV6>;
-using DriverCalleesV6 =
-    DriverCallees256<&KernelTable::forwardAvxFma, &KernelTable::inverseAvxFma, RealForwardPostPassV6,
-                     RealInversePrePassV6, ApplyScaleV6, kBandsV6>;
+
+// The bodies the drivers of this variant call, every band.
+struct DriverBodiesV6 {
+  static const KernelGroupWide& ForwardGroup() { return kKernelTable.forwardAvxFma; }
+  static const KernelGroupWide& InverseGroup() { return kKernelTable.inverseAvxFma; }
+  static void PostPass(float* data, int h, const float* table) {
+    RealForwardPostPassV6(data, h, 1, table);
+  }
+  static void PrePass(const float* src, float* dst, int h, const float* table) {
+    RealInversePrePassV6(src, dst, h, -1, table);
+  }
+  static void ApplyScale(float s, float* p, int len) { ApplyScaleV6(s, p, len); }
+  static void ForwardMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexForwardMidV6(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexInverseMidV6(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMidScaled(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                               const std::int32_t* bitReverse, void* work, float scale) {
+    ComplexInverseMidScaledV6(src, dst, static_cast<unsigned>(h), stage, bitReverse, work,
+                               scale);
+  }
+  static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexForwardLargeV6(spec, src, dst, k, work);
+  }
+  static void InverseLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexInverseLargeV6(spec, src, dst, k, work);
+  }
+};
+using DriverCalleesV6 = DriverCallees256<DriverBodiesV6>;
 
 }  // namespace
 

@@ -13,6 +13,8 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
+
 #include "transform/simd128.h"
 #include "transform/simd256.h"
 #include "transform/variant.h"
@@ -67,11 +69,13 @@ template <>
 struct MulAddOps<VariantAvxFma> {
   static constexpr bool kFused = true;
 
+  // std::fma is one vfmadd/vfmsub under -mfma (no call), without the lane moves of the _ss
+  // intrinsics.
   [[gnu::always_inline]] static inline float MulAdd(float a, float b, float c) {
-    return _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
+    return std::fma(a, b, c);
   }
   [[gnu::always_inline]] static inline float MulSub(float a, float b, float c) {
-    return _mm_cvtss_f32(_mm_fmsub_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
+    return std::fma(a, b, -c);
   }
   [[gnu::always_inline]] static inline float NegMulAdd(float a, float b, float c) {
     return _mm_cvtss_f32(_mm_fnmadd_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));

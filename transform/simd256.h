@@ -100,9 +100,8 @@ struct Simd256 {
     return v;
   }
   // A vector given lane by lane (lane 0 first) by 32-bit patterns, for sign masks.
-  [[gnu::always_inline]] static inline V Bits(std::uint32_t b0, std::uint32_t b1,
-                                              std::uint32_t b2, std::uint32_t b3,
-                                              std::uint32_t b4, std::uint32_t b5,
+  [[gnu::always_inline]] static inline V Bits(std::uint32_t b0, std::uint32_t b1, std::uint32_t b2,
+                                              std::uint32_t b3, std::uint32_t b4, std::uint32_t b5,
                                               std::uint32_t b6, std::uint32_t b7) {
     return _mm256_castsi256_ps(_mm256_setr_epi32(
         static_cast<int>(b0), static_cast<int>(b1), static_cast<int>(b2), static_cast<int>(b3),

@@ -33,7 +33,9 @@ using S = Simd256;
 using V8 = S::V;
 
 // The imaginary float of every lane flipped: conj.
-[[gnu::always_inline]] inline V8 Conj(V8 v) { return S::Xor(v, S::SignMask(false, true, false, true)); }
+[[gnu::always_inline]] inline V8 Conj(V8 v) {
+  return S::Xor(v, S::SignMask(false, true, false, true));
+}
 
 // Complex lanes [z0 z1 | z2 z3] -> [z1 z0 | z3 z2] (its own inverse).
 [[gnu::always_inline]] inline V8 SwapComplexInHalves(V8 v) {
@@ -41,8 +43,12 @@ using V8 = S::V;
 }
 
 // f points at Z(k0).
-[[gnu::always_inline]] inline V8 LoadFront(const float* f) { return SwapComplexInHalves(S::LoadU(f)); }
-[[gnu::always_inline]] inline void StoreFront(float* f, V8 v) { S::StoreU(f, SwapComplexInHalves(v)); }
+[[gnu::always_inline]] inline V8 LoadFront(const float* f) {
+  return SwapComplexInHalves(S::LoadU(f));
+}
+[[gnu::always_inline]] inline void StoreFront(float* f, V8 v) {
+  S::StoreU(f, SwapComplexInHalves(v));
+}
 
 // b points at Z(h-k0-3).
 [[gnu::always_inline]] inline V8 LoadBack(const float* b) { return S::LoadHalves(b + 4, b); }

@@ -108,7 +108,8 @@ TEST_P(FrontEnd256, ApplyScaleMultipliesEveryElementOnceAtEveryLengthAndOffset) 
       std::copy(v.begin(), v.end(), p.data());
       ASSERT_EQ(s.applyScale(factor, p.data(), len), StatusOk);
       for (int i = 0; i < len; ++i) {
-        ASSERT_EQ(Bits(p[static_cast<std::size_t>(i)]), Bits(factor * v[static_cast<std::size_t>(i)]))
+        ASSERT_EQ(Bits(p[static_cast<std::size_t>(i)]),
+                  Bits(factor * v[static_cast<std::size_t>(i)]))
             << len << " +" << offset << " at " << i;
       }
       ASSERT_TRUE(p.GuardsIntact()) << len << " +" << offset;

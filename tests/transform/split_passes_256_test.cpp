@@ -71,8 +71,8 @@ void ExpectSameBits(const float* got, const float* want, std::size_t n, const st
 
 // The VariantAvxFma forward pass, pair by pair from a copy of the input, on the paired table:
 // (c, s) of bin k at lane {1, 0, 3, 2}[(k - 1) % 4] of group (k - 1) / 4.
-std::vector<float> FusedForwardModel(const std::vector<float>& in, std::size_t h, const float* table,
-                                     bool twoLevel) {
+std::vector<float> FusedForwardModel(const std::vector<float>& in, std::size_t h,
+                                     const float* table, bool twoLevel) {
   std::vector<float> out = in;
   auto coefficient = [&](std::size_t k, float& c, float& s) {
     const std::size_t f = twoLevel ? (k - 1) % 1024 : k - 1;
@@ -80,7 +80,8 @@ std::vector<float> FusedForwardModel(const std::vector<float>& in, std::size_t h
     c = table[8 * (f / 4) + 2 * lane];
     s = table[8 * (f / 4) + 2 * lane + 1];
     if (twoLevel) {
-      const float cc = table[2048 + 2 * ((k - 1) / 1024)], cs = table[2048 + 2 * ((k - 1) / 1024) + 1];
+      const float cc = table[2048 + 2 * ((k - 1) / 1024)],
+                  cs = table[2048 + 2 * ((k - 1) / 1024) + 1];
       const float fc = c, fs = s;
       c = (cc * fc) - (cs * fs);
       s = (cc * fs) + (cs * fc);

@@ -74,21 +74,35 @@ struct ComplexForward256 {
     return S::Xor(S::SwapPairs(v), S::SignMask(false, true, false, true));
   }
 
-  // y e^(-i theta) lane by lane, angles k0..k3 in units of 2 pi / 64:
-  // (re cos + im S1, im cos + re S2) with (S1, S2) = (sin, -sin); the cosine product is the one
-  // MulAdd may fuse.
-  [[gnu::always_inline]] static inline V Rotate(V y, int k0, int k1, int k2, int k3) {
-    using T = Turns64;
-    const V c = S::SetR(T::Cos(k0), T::Cos(k0), T::Cos(k1), T::Cos(k1), T::Cos(k2), T::Cos(k2),
-                        T::Cos(k3), T::Cos(k3));
-    const V s = S::SetR(T::Sin(k0), T::NegOrZero(T::Sin(k0)), T::Sin(k1),
-                        T::NegOrZero(T::Sin(k1)), T::Sin(k2), T::NegOrZero(T::Sin(k2)),
-                        T::Sin(k3), T::NegOrZero(T::Sin(k3)));
-    return M::MulAdd(y, c, S::Mul(S::SwapPairs(y), s));
+  // The cosine and sine vectors of lane angles step * (first .. first + 3), in units of
+  // 2 pi / 64: (cos, cos) and (sin, -sin) per lane, every zero +0.
+  struct alignas(32) TwiddlePair {
+    float c[8];
+    float s[8];
+  };
+  static constexpr TwiddlePair MakePair(int step, int first) {
+    TwiddlePair p{};
+    for (int lane = 0; lane < 4; ++lane) {
+      const int k = step * (first + lane);
+      p.c[2 * lane] = p.c[2 * lane + 1] = Turns64::Cos(k);
+      p.s[2 * lane] = Turns64::Sin(k);
+      p.s[2 * lane + 1] = Turns64::NegOrZero(Turns64::Sin(k));
+    }
+    return p;
   }
-  // The four lanes of angles step * (first .. first + 3).
-  [[gnu::always_inline]] static inline V RotateRun(V y, int step, int first) {
-    return Rotate(y, step * first, step * (first + 1), step * (first + 2), step * (first + 3));
+  // The read-only tables of the members. 16 points: q = 1..3 (j = 0..3). 32 points: q = 1..3
+  // for j = 0..3, then for j = 4..7. 64 points: pairs 1 to 10 (see Dft64).
+  static constexpr TwiddlePair k16[3] = {MakePair(4, 0), MakePair(8, 0), MakePair(12, 0)};
+  static constexpr TwiddlePair k32[6] = {MakePair(2, 0), MakePair(4, 0), MakePair(6, 0),
+                                         MakePair(2, 4), MakePair(4, 4), MakePair(6, 4)};
+  static constexpr TwiddlePair k64[10] = {
+      MakePair(1, 0), MakePair(2, 0), MakePair(3, 0), MakePair(1, 4), MakePair(2, 4),
+      MakePair(3, 4), MakePair(4, 4), MakePair(5, 4), MakePair(6, 4), MakePair(7, 4)};
+
+  // y e^(-i theta) lane by lane: (re cos + im S1, im cos + re S2) with (S1, S2) = (sin, -sin);
+  // the cosine product is the one MulAdd may fuse.
+  [[gnu::always_inline]] static inline V Rotate(V y, const TwiddlePair& p) {
+    return M::MulAdd(y, S::Load(p.c), S::Mul(S::SwapPairs(y), S::Load(p.s)));
   }
 
   // Radix 4: s = a0 + a2, d = a0 - a2, t = a1 + a3, u = -i (a1 - a3);
@@ -136,8 +150,7 @@ struct ComplexForward256 {
     y[5] = S::Add(dm, ni3);
   }
   [[gnu::always_inline]] static inline void R8(const V* a, V* y) {
-    const V s[4] = {S::Add(a[0], a[4]), S::Add(a[1], a[5]), S::Add(a[2], a[6]),
-                    S::Add(a[3], a[7])};
+    const V s[4] = {S::Add(a[0], a[4]), S::Add(a[1], a[5]), S::Add(a[2], a[6]), S::Add(a[3], a[7])};
     R8Rest(s, S::Sub(a[0], a[4]), S::Sub(a[1], a[5]), S::Sub(a[6], a[2]), S::Sub(a[7], a[3]), y);
   }
   // On the inputs times sigma: the products of a0, a1, a6 and a7 are the ones MulAdd may fuse.
@@ -168,10 +181,10 @@ struct ComplexForward256 {
   template <class Mem, bool kScaled>
   [[gnu::always_inline]] static inline void Dft16(const float* src, float* dst, float scale) {
     V x[4];
-    for (int r = 0; r < 4; ++r) x[r] = Mem::Load(src + 8 * r);
+    for (int r = 0; r < 4; ++r) x[r] = S::Pin(Mem::Load(src + 8 * r));
     V y[4];
     R4(x[0], x[1], x[2], x[3], y);
-    for (int q = 1; q < 4; ++q) y[q] = RotateRun(y[q], 4 * q, 0);
+    for (int q = 1; q < 4; ++q) y[q] = Rotate(y[q], k16[q - 1]);
     Transpose4(y[0], y[1], y[2], y[3]);
     V o[4];
     R4(y[0], y[1], y[2], y[3], o);
@@ -186,19 +199,24 @@ struct ComplexForward256 {
   template <class Mem, bool kScaled>
   [[gnu::always_inline]] static inline void Dft32(const float* src, float* dst, float scale) {
     V x[8];
-    for (int r = 0; r < 8; ++r) x[r] = Mem::Load(src + 8 * r);
-    // t[j / 4 * 4 + q] = y_q[j .. j+3] for the lane groups j = 0..3 and 4..7.
-    V t[8];
-    for (int half = 0; half < 2; ++half) {
-      V* y = t + 4 * half;
-      if constexpr (kScaled) {
-        R4Scaled(x[half], x[half + 2], x[half + 4], x[half + 6], S::Set1(scale), y);
-      } else {
-        R4(x[half], x[half + 2], x[half + 4], x[half + 6], y);
-      }
-      for (int q = 1; q < 4; ++q) y[q] = RotateRun(y[q], 2 * q, 4 * half);
-      Transpose4(y[0], y[1], y[2], y[3]);
+    for (int r = 0; r < 8; ++r) x[r] = S::Pin(Mem::Load(src + 8 * r));
+    // Lane groups j = 0..3 (lo) and j = 4..7 (hi): lo[q], hi[q] = y_q[j .. j+3].
+    V lo[4], hi[4];
+    if constexpr (kScaled) {
+      const V sv = S::Set1(scale);
+      R4Scaled(x[0], x[2], x[4], x[6], sv, lo);
+      R4Scaled(x[1], x[3], x[5], x[7], sv, hi);
+    } else {
+      R4(x[0], x[2], x[4], x[6], lo);
+      R4(x[1], x[3], x[5], x[7], hi);
     }
+    for (int q = 1; q < 4; ++q) {
+      lo[q] = Rotate(lo[q], k32[q - 1]);
+      hi[q] = Rotate(hi[q], k32[q + 2]);
+    }
+    Transpose4(lo[0], lo[1], lo[2], lo[3]);
+    Transpose4(hi[0], hi[1], hi[2], hi[3]);
+    const V t[8] = {lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
     V o[8];
     R8(t, o);
     for (int p = 0; p < 8; ++p) Mem::Store(dst + 8 * p, o[p]);
@@ -208,7 +226,7 @@ struct ComplexForward256 {
   template <class Mem, bool kScaled>
   [[gnu::always_inline]] static inline void Dft64(const float* src, float* dst, float scale) {
     V x[16];
-    for (int r = 0; r < 16; ++r) x[r] = Mem::Load(src + 8 * r);
+    for (int r = 0; r < 16; ++r) x[r] = S::Pin(Mem::Load(src + 8 * r));
     // Stage 1, lane groups j = 0..3 (lo) and j = 4..7 (hi): lo[q], hi[q] = y_q[j .. j+3].
     V lo[8], hi[8];
     {
@@ -230,11 +248,11 @@ struct ComplexForward256 {
     Transpose4(lo[0], lo[1], lo[2], lo[3]);
     Transpose4(lo[4], lo[5], lo[6], lo[7]);
     for (int j = 1; j < 4; ++j) {
-      lo[j] = RotateRun(lo[j], j, 0);
-      lo[4 + j] = RotateRun(lo[4 + j], j, 4);
+      lo[j] = Rotate(lo[j], k64[j - 1]);          // pairs 1 to 3
+      lo[4 + j] = Rotate(lo[4 + j], k64[j + 2]);  // pairs 4 to 6
     }
     // j = 4..7: register (q, four j) rotated by q j first (q = 0 left alone), then transposed.
-    for (int q = 1; q < 8; ++q) hi[q] = RotateRun(hi[q], q, 4);
+    for (int q = 1; q < 8; ++q) hi[q] = Rotate(hi[q], k64[q + 2]);  // pairs 4 to 10
     Transpose4(hi[0], hi[1], hi[2], hi[3]);
     Transpose4(hi[4], hi[5], hi[6], hi[7]);
     // Stage 2 over j = 0..7, for q = 0..3 and for q = 4..7.

@@ -10,7 +10,7 @@
 //   32 = 4 x 8    first pass: 4-point over vectors (j, j+8, j+16, j+24); second: 8-point
 //   64 = 8 x 8    first pass: 8-point over the 8 rows of each column half; second: 8-point
 //
-// KernelArith256::MulAdd marks the products the fused variant fuses (a rotation's cosine
+// The variant's MulAdd marks the products the fused variant fuses (a rotation's cosine
 // product, the sqrt(1/2) o3 product of the 8-point butterfly, the scale of the first level);
 // in VariantAvx it is a rounded product and a rounded sum, so one body serves both variants.
 // Every input is loaded before the first store (src == dst safe).
@@ -22,81 +22,29 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transform/kernels/complex_forward_256_body.h"
 #include "transform/kernels/kernel_constants.h"
+#include "transform/mul_add.h"
+#include "transform/simd256.h"
 #include "transform/variant.h"
 
 namespace qx {
 namespace {
 
-// 256-bit complex operations of the kernels.
+// The kernels' 256-bit operations: the Simd256 layer, the variant's multiply-add, and the
+// complex helpers shared with the forward body (multiplication by -i, 4 x 4 transposition).
 template <class Variant>
-struct KernelArith256;
-
-struct Complex256Base {
-  using V = __m256;
-  [[gnu::always_inline]] static inline V Add(V a, V b) { return _mm256_add_ps(a, b); }
-  [[gnu::always_inline]] static inline V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
-  [[gnu::always_inline]] static inline V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
-  [[gnu::always_inline]] static inline V Xor(V a, V b) { return _mm256_xor_ps(a, b); }
-  [[gnu::always_inline]] static inline V Set1(float x) { return _mm256_set1_ps(x); }
-  // [im0 re0 im1 re1 ...].
-  [[gnu::always_inline]] static inline V Swap(V v) { return _mm256_permute_ps(v, 0xb1); }
-  // {0, -0, 0, -0, ...}: flips the imaginary parts.
-  [[gnu::always_inline]] static inline V ImagSigns() {
-    const __m128 h = _mm_castsi128_ps(_mm_setr_epi32(0, static_cast<int>(0x80000000u), 0,
-                                                     static_cast<int>(0x80000000u)));
-    return _mm256_set_m128(h, h);
+struct KernelArith256 : Simd256, MulAddOps<Variant> {
+  using Simd256::V;
+  using MulAddOps<Variant>::MulAdd;
+  using MulAddOps<Variant>::MulSub;
+  [[gnu::always_inline]] static inline V MulNegI(V v) {
+    return ComplexForward256<Variant>::MulNegI(v);
   }
-  // -i z = (im, -re): exact, a swap and a sign flip.
-  [[gnu::always_inline]] static inline V MulNegI(V v) { return Xor(Swap(v), ImagSigns()); }
-  // Lanes in memory order.
-  [[gnu::always_inline]] static inline V SetR(const float (&f)[8]) {
-    return _mm256_setr_ps(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
-  }
-  // Rows r[0..3] of four complex values each become the columns.
   [[gnu::always_inline]] static inline void Transpose(V& r0, V& r1, V& r2, V& r3) {
-    const __m256d a = _mm256_castps_pd(r0), b = _mm256_castps_pd(r1);
-    const __m256d c = _mm256_castps_pd(r2), d = _mm256_castps_pd(r3);
-    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
-    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
-    r0 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20));
-    r1 = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x20));
-    r2 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x31));
-    r3 = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x31));
+    ComplexForward256<Variant>::Transpose4(r0, r1, r2, r3);
   }
 };
-
-template <>
-struct KernelArith256<VariantAvx> : Complex256Base {
-  // a b + c as a rounded product and a rounded sum; a b - c likewise.
-  [[gnu::always_inline]] static inline V MulAdd(V a, V b, V c) { return Add(Mul(a, b), c); }
-  [[gnu::always_inline]] static inline V MulSub(V a, V b, V c) { return Sub(Mul(a, b), c); }
-};
-
-template <>
-struct KernelArith256<VariantAvxFma> : Complex256Base {
-  [[gnu::always_inline]] static inline V MulAdd(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
-  [[gnu::always_inline]] static inline V MulSub(V a, V b, V c) { return _mm256_fmsub_ps(a, b, c); }
-};
-
-// Memory paths: both pointers 32-byte aligned, whole 32-byte accesses; otherwise 16-byte halves.
-struct Whole32 {
-  [[gnu::always_inline]] static inline __m256 Load(const float* p) { return _mm256_load_ps(p); }
-  [[gnu::always_inline]] static inline void Store(float* p, __m256 v) { _mm256_store_ps(p, v); }
-};
-struct Halves16 {
-  [[gnu::always_inline]] static inline __m256 Load(const float* p) {
-    return _mm256_set_m128(_mm_loadu_ps(p + 4), _mm_loadu_ps(p));
-  }
-  [[gnu::always_inline]] static inline void Store(float* p, __m256 v) {
-    _mm_storeu_ps(p, _mm256_castps256_ps128(v));
-    _mm_storeu_ps(p + 4, _mm256_extractf128_ps(v, 1));
-  }
-};
-
-[[gnu::always_inline]] inline bool BothAligned32(const float* a, const float* b) {
-  return ((reinterpret_cast<std::uintptr_t>(a) | reinterpret_cast<std::uintptr_t>(b)) & 31u) == 0;
-}
 
 template <class Variant>
 struct ComplexInverse256 {
@@ -138,14 +86,14 @@ struct ComplexInverse256 {
   };
   template <std::size_t kSize>
   [[gnu::always_inline]] static inline Twiddle Pair(const std::array<float, kSize>& pool, int i) {
-    return {_mm256_load_ps(pool.data() + 16 * i), _mm256_load_ps(pool.data() + 16 * i + 8)};
+    return {S::Load(pool.data() + 16 * i), S::Load(pool.data() + 16 * i + 8)};
   }
 
   // cos and sin of 2 pi p / kN from the kernels' constants (exact 0 and +-1 at quarter turns).
   template <int kN>
   [[gnu::always_inline]] static constexpr float Cos(int p) {
     if constexpr (kN == 64) {
-      return Cos64(p);
+      return Turns64::Cos(p);
     } else {
       return K::CosSixteenth(p * (32 / kN));
     }
@@ -153,53 +101,15 @@ struct ComplexInverse256 {
   template <int kN>
   [[gnu::always_inline]] static constexpr float Sin(int p) {
     if constexpr (kN == 64) {
-      return Cos64(16 - p);
+      return Turns64::Sin(p);
     } else {
       return K::SinSixteenth(p * (32 / kN));
     }
   }
-  // cos and sin of k pi / 32, k = 0..8 (the 64-point pool's first octant).
-  static constexpr float kCos64[9] = {1.0f,
-                                      FloatBits(0x3f7ec46du),
-                                      FloatBits(0x3f7b14beu),
-                                      FloatBits(0x3f74fa0bu),
-                                      FloatBits(0x3f6c835eu),
-                                      FloatBits(0x3f61c598u),
-                                      FloatBits(0x3f54db31u),
-                                      FloatBits(0x3f45e403u),
-                                      FloatBits(0x3f3504f3u)};
-  static constexpr float kSin64[9] = {0.0f,
-                                      FloatBits(0x3dc8bd36u),
-                                      FloatBits(0x3e47c5c2u),
-                                      FloatBits(0x3e94a031u),
-                                      FloatBits(0x3ec3ef15u),
-                                      FloatBits(0x3ef15aeau),
-                                      FloatBits(0x3f0e39dau),
-                                      FloatBits(0x3f226799u),
-                                      FloatBits(0x3f3504f3u)};
-  // cos(2 pi p / 64) by symmetry from the first octant; exact 0 at the quarter turns.
-  [[gnu::always_inline]] static constexpr float Cos64(int p) {
-    p &= 63;
-    const int quadrant = p / 16, r = p % 16;
-    // cos of r in [0, 16) sixty-fourths of a turn, and sin of it.
-    const float c = r <= 8 ? kCos64[r] : kSin64[16 - r];
-    const float s = r <= 8 ? kSin64[r] : kCos64[16 - r];
-    switch (quadrant) {
-      case 0:
-        return c;
-      case 1:
-        return r == 0 ? 0.0f : -s;
-      case 2:
-        return -c;
-      default:
-        return r == 0 ? 0.0f : s;
-    }
-  }
-
   // z turned by the twiddle: the product with the cosines minus the swapped value's product
   // with the signed sines; the fused variant fuses the cosine product.
   [[gnu::always_inline]] static inline V Rotate(V z, const Twiddle& w) {
-    return S::MulSub(z, w.c, S::Mul(S::Swap(z), w.s));
+    return S::MulSub(z, w.c, S::Mul(S::SwapPairs(z), w.s));
   }
 
   // First-level sum and difference of a butterfly: first + second, first - second; scaled,
@@ -268,7 +178,7 @@ struct ComplexInverse256 {
   template <class Mem, bool kScaledOutputs>
   [[gnu::always_inline]] static inline void Dft16(const float* src, float* dst, float scale) {
     V x[4];
-    for (int i = 0; i < 4; ++i) x[i] = Mem::Load(src + 8 * i);
+    for (int i = 0; i < 4; ++i) x[i] = S::Pin(Mem::Load(src + 8 * i));
     V y[4];
     Butterfly4(x[0], x[1], x[2], x[3], y);
     for (int q = 1; q < 4; ++q) y[q] = Rotate(y[q], Pair(kKernel16Twiddles, q - 1));
@@ -276,14 +186,14 @@ struct ComplexInverse256 {
     V out[4];
     Butterfly4(y[0], y[1], y[2], y[3], out);
     if constexpr (kScaledOutputs) ScaleAll(out, 4, scale);
-    for (int i = 0; i < 4; ++i) Mem::Store(dst + 8 * i, out[i]);
+    for (int i = 0; i < 4; ++i) Mem::Store(dst + 8 * i, S::Pin(out[i]));
   }
 
   // 32 points; kScaledInputs fuses the scale into the first butterflies' first level.
   template <class Mem, bool kScaledInputs>
   [[gnu::always_inline]] static inline void Dft32(const float* src, float* dst, float scale) {
     V x[8];
-    for (int i = 0; i < 8; ++i) x[i] = Mem::Load(src + 8 * i);
+    for (int i = 0; i < 8; ++i) x[i] = S::Pin(Mem::Load(src + 8 * i));
     const V sv = S::Set1(scale);
     // lo[q]: lanes j = 0..3, hi[q]: lanes j = 4..7.
     V lo[4], hi[4];
@@ -298,14 +208,14 @@ struct ComplexInverse256 {
     const V legs[8] = {lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
     V out[8];
     Butterfly8(legs, out);
-    for (int i = 0; i < 8; ++i) Mem::Store(dst + 8 * i, out[i]);
+    for (int i = 0; i < 8; ++i) Mem::Store(dst + 8 * i, S::Pin(out[i]));
   }
 
   // 64 points as 8 x 8; kScaledInputs as for 32 points.
   template <class Mem, bool kScaledInputs>
   [[gnu::always_inline]] static inline void Dft64(const float* src, float* dst, float scale) {
     V x[16];
-    for (int i = 0; i < 16; ++i) x[i] = Mem::Load(src + 8 * i);
+    for (int i = 0; i < 16; ++i) x[i] = S::Pin(Mem::Load(src + 8 * i));
     const V sv = S::Set1(scale);
     // First pass: y[h][m1] holds Y[c][m1] for the columns c = 4h..4h+3.
     V y[2][8];
@@ -348,15 +258,15 @@ struct ComplexInverse256 {
       Butterfly8(legs, r);
       for (int m2 = 0; m2 < 8; ++m2) out[2 * m2 + b] = r[m2];
     }
-    for (int i = 0; i < 16; ++i) Mem::Store(dst + 8 * i, out[i]);
+    for (int i = 0; i < 16; ++i) Mem::Store(dst + 8 * i, S::Pin(out[i]));
   }
 
   template <int kN, bool kScaled>
   [[gnu::always_inline]] static inline void Run(const float* src, float* dst, float scale) {
     if (BothAligned32(src, dst)) {
-      Dispatch<Whole32, kN, kScaled>(src, dst, scale);
+      Dispatch<Aligned32Access, kN, kScaled>(src, dst, scale);
     } else {
-      Dispatch<Halves16, kN, kScaled>(src, dst, scale);
+      Dispatch<HalvesAccess, kN, kScaled>(src, dst, scale);
     }
   }
   template <class Mem, int kN, bool kScaled>

@@ -4,8 +4,11 @@
 // other slots of the group hold VariantAvx routines.
 #include "transform/kernels/complex_forward_256_body.h"
 #include "transform/kernels/complex_forward_kernels_body.h"
+#include "transform/kernels/complex_inverse_kernels_256_body.h"
+#include "transform/kernels/complex_inverse_kernels_body.h"
 #include "transform/kernels/kernels.h"
 #include "transform/kernels/real_forward_kernels_body.h"
+#include "transform/kernels/real_inverse_kernels_256_body.h"
 #include "transform/variant.h"
 
 namespace qx {
@@ -62,6 +65,66 @@ void ComplexForwardScaledKernelOrder5V6(const float* src, float* dst, float scal
 }
 void ComplexForwardScaledKernelOrder6V6(const float* src, float* dst, float scale) {
   Complex256::Run64<true>(src, dst, scale);
+}
+
+// Inverse members: real 16 and 32 points and complex 16 to 64 points fuse (MulAddOps of the
+// variant), the rest compute what the VariantAvx members compute.
+template <int kN>
+using InverseReal = RealInverse256<VariantAvxFma, kN>;
+using Inverse256 = ComplexInverse256<VariantAvxFma>;
+// The 4- and 8-point members are the 128-bit bodies' arithmetic (no operation fuses).
+using Inverse128 = ComplexInverseBody<VariantAvxFma>;
+
+void RealInverseKernelOrder2V6(const float* src, float* dst) {
+  InverseReal<4>::Run<false>(src, dst, 1.0f);
+}
+void RealInverseKernelOrder3V6(const float* src, float* dst) {
+  InverseReal<8>::Run<false>(src, dst, 1.0f);
+}
+void RealInverseKernelOrder4V6(const float* src, float* dst) {
+  InverseReal<16>::Run<false>(src, dst, 1.0f);
+}
+void RealInverseKernelOrder5V6(const float* src, float* dst) {
+  InverseReal<32>::Run<false>(src, dst, 1.0f);
+}
+void RealInverseScaledKernelOrder3V6(const float* src, float* dst, float scale) {
+  InverseReal<8>::Run<true>(src, dst, scale);
+}
+void RealInverseScaledKernelOrder4V6(const float* src, float* dst, float scale) {
+  InverseReal<16>::Run<true>(src, dst, scale);
+}
+void RealInverseScaledKernelOrder5V6(const float* src, float* dst, float scale) {
+  InverseReal<32>::Run<true>(src, dst, scale);
+}
+void ComplexInverseKernelOrder2V6(const float* src, float* dst) {
+  Inverse128::Dft4<false>(src, dst, 1.0f);
+}
+void ComplexInverseKernelOrder3V6(const float* src, float* dst) {
+  Inverse128::Dft8<false>(src, dst, 1.0f);
+}
+void ComplexInverseScaledKernelOrder2V6(const float* src, float* dst, float scale) {
+  Inverse128::Dft4<true>(src, dst, scale);
+}
+void ComplexInverseScaledKernelOrder3V6(const float* src, float* dst, float scale) {
+  Inverse128::Dft8<true>(src, dst, scale);
+}
+void ComplexInverseKernelOrder4V6(const float* src, float* dst) {
+  Inverse256::Run<16, false>(src, dst, 1.0f);
+}
+void ComplexInverseScaledKernelOrder4V6(const float* src, float* dst, float scale) {
+  Inverse256::Run<16, true>(src, dst, scale);
+}
+void ComplexInverseKernelOrder5V6(const float* src, float* dst) {
+  Inverse256::Run<32, false>(src, dst, 1.0f);
+}
+void ComplexInverseScaledKernelOrder5V6(const float* src, float* dst, float scale) {
+  Inverse256::Run<32, true>(src, dst, scale);
+}
+void ComplexInverseKernelOrder6V6(const float* src, float* dst) {
+  Inverse256::Run<64, false>(src, dst, 1.0f);
+}
+void ComplexInverseScaledKernelOrder6V6(const float* src, float* dst, float scale) {
+  Inverse256::Run<64, true>(src, dst, scale);
 }
 
 }  // namespace qx

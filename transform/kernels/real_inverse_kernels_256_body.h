@@ -9,11 +9,11 @@
 // (the scaled bodies multiply every fold value by the scale and nothing else). Then each size
 // splits into even bins U, the half-size computation on the fold values of even k, and odd
 // bins W: x(m) = U(m) + W(m), x(m + h) = U(m) - W(m). Scalar work, one rounding per step in
-// the grouping written; KernelArith::MulAdd marks the steps the fused variant fuses.
+// the grouping written; the variant's MulAdd marks the steps the fused variant fuses.
 #pragma once
 
-#include "transform/kernels/kernel_arith_256.h"
 #include "transform/kernels/kernel_constants.h"
+#include "transform/mul_add.h"
 
 namespace qx {
 namespace {
@@ -29,7 +29,7 @@ struct RealFold {
 template <class Variant, int kN>
 struct RealInverse256 {
   using K = KernelConstants<Variant>;
-  using A = KernelArith<Variant>;
+  using A = MulAddOps<Variant>;
   using Fold = RealFold<kN>;
   // The fused 4- and 8-point members fuse every doubling that feeds a sum.
   static constexpr bool kFuseDoublings = A::kFused && kN <= 8;

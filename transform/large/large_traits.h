@@ -18,6 +18,17 @@ namespace {
 template <typename V>
 struct LargeTraits;
 
+// The numbers a variant's large-size transforms share with its table builders.
+template <typename V>
+struct LargeTableNumbers {
+  using Tables = TableTraits<V>;
+  static constexpr const LargeOrderTable& kSplitOrder = Tables::kSplitOrder;
+  static constexpr const LargeOrderTable& kColumnBlockOrder = Tables::kColumnBlockOrder;
+  static constexpr int kDirectLimit = Tables::kDirectLimit;
+  static constexpr int kBlockedFrom = Tables::kBlockedFrom;
+  static constexpr int kTileBits = Tables::kTileBits;
+};
+
 // Fields of every specialisation:
 //   Variant              the variant tag (its MulAddOps decide which products are fused)
 //   Ops                  vector operations of the column passes, gather and scatter
@@ -30,16 +41,10 @@ struct LargeTraits;
 //   kCopyChunkBytes      out of place from kPerSliceBelow on: the source is copied to the
 //                        destination in chunks of this many bytes, then permuted in place
 template <>
-struct LargeTraits<VariantSse2> {
+struct LargeTraits<VariantSse2> : LargeTableNumbers<VariantSse2> {
   using Variant = VariantSse2;
   using Ops = Simd128;
-  using Tables = TableTraits<VariantSse2>;
   static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f3u;
-  static constexpr const LargeOrderTable& kSplitOrder = Tables::kSplitOrder;
-  static constexpr const LargeOrderTable& kColumnBlockOrder = Tables::kColumnBlockOrder;
-  static constexpr int kDirectLimit = Tables::kDirectLimit;
-  static constexpr int kBlockedFrom = Tables::kBlockedFrom;
-  static constexpr int kTileBits = Tables::kTileBits;
   static constexpr int kCopyThenPermuteFrom = 18;
   static constexpr int kPerSliceBelow = 0;
   static constexpr std::ptrdiff_t kCopyChunkBytes = 0x800000;
@@ -50,16 +55,10 @@ struct LargeTraits<VariantSse2> {
 // per column step. Every order of their large band (k >= 19) is blocked, so the whole-array
 // members never run there.
 template <>
-struct LargeTraits<VariantAvx> {
+struct LargeTraits<VariantAvx> : LargeTableNumbers<VariantAvx> {
   using Variant = VariantAvx;
   using Ops = Simd256;
-  using Tables = TableTraits<VariantAvx>;
   static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f3u;
-  static constexpr const LargeOrderTable& kSplitOrder = Tables::kSplitOrder;
-  static constexpr const LargeOrderTable& kColumnBlockOrder = Tables::kColumnBlockOrder;
-  static constexpr int kDirectLimit = Tables::kDirectLimit;
-  static constexpr int kBlockedFrom = Tables::kBlockedFrom;
-  static constexpr int kTileBits = Tables::kTileBits;
   static constexpr int kCopyThenPermuteFrom = Tables::kBlockedFrom;
   static constexpr int kPerSliceBelow = 23;
   static constexpr std::ptrdiff_t kCopyChunkBytes = 0x4000000;

@@ -17,9 +17,9 @@
 // Stage plan (TableTraits<V>::kPlans): first stage radix 4, then the span-16 stage, then the
 // middle stages, the last writing the output. The span-16 stage and the middle stages whose
 // spans fit a chunk of 2048 values run chunk by chunk, the rest over the whole array; the
-// chunking reorders the butterflies, not their operands. The butterflies and their groupings
-// are those of the 128-bit passes (ComplexPass); only the twiddle product goes through the
-// variant's MulAddOps (see PassTraits<VariantAvxFma>).
+// chunking reorders the butterflies, not their operands. The butterflies, their groupings and
+// the twiddle product are those of the 128-bit passes (ComplexPass over Simd256), whose twiddle
+// product goes through the variant's MulAddOps (see PassTraits<VariantAvxFma>).
 #pragma once
 
 #include <cstddef>
@@ -42,53 +42,7 @@ struct ComplexPass256 {
   using S = Simd256;
   using V = S::V;
   using C = typename Base::C;
-  using M = MulAddOps<typename Traits::Variant>;
   static constexpr std::size_t kChunk = Traits::kChunk;
-
-  // l times e^(-i theta) (forward) or e^(+i theta), (cw, sw) = (cos, -sin): the products with
-  // cw rounded, those with sw taken into the subtraction or addition by MulAddOps.
-  [[gnu::always_inline]] static inline C Twiddle(C l, V cw, V sw) {
-    const V p = S::Mul(l.re, cw);
-    const V q = S::Mul(l.im, cw);
-    if constexpr (!kInverse) {
-      return {M::NegMulAdd(l.im, sw, p), M::MulAdd(l.re, sw, q)};
-    } else {
-      return {M::MulAdd(l.im, sw, p), M::NegMulAdd(l.re, sw, q)};
-    }
-  }
-  [[gnu::always_inline]] static inline C TwiddleBlock(C l, const float* group, int m) {
-    const float* blk = group + 16 * (m - 1);
-    return Twiddle(l, S::Pin(S::LoadU(blk)), S::Pin(S::LoadU(blk + 8)));
-  }
-
-  // One radix-R butterfly on legs l[0..R-1] (leg j holds sub-transform rev(j)) with the group
-  // of eight k at tw; X0 .. X(R-1) replace the legs.
-  template <int R>
-  [[gnu::always_inline]] static inline void Step(C* l, const float* tw) {
-    if constexpr (R == 4) {
-      C q0 = l[0];
-      C q1 = TwiddleBlock(l[2], tw, 1);
-      C q2 = TwiddleBlock(l[1], tw, 2);
-      C q3 = TwiddleBlock(l[3], tw, 3);
-      Base::Dft4(q0, q1, q2, q3);
-      l[0] = q0;
-      l[1] = q1;
-      l[2] = q2;
-      l[3] = q3;
-    } else {
-      C q[8];
-      q[0] = l[0];
-      q[4] = TwiddleBlock(l[1], tw, 4);
-      q[2] = TwiddleBlock(l[2], tw, 2);
-      q[6] = TwiddleBlock(l[3], tw, 6);
-      q[1] = TwiddleBlock(l[4], tw, 1);
-      q[5] = TwiddleBlock(l[5], tw, 5);
-      q[3] = TwiddleBlock(l[6], tw, 3);
-      q[7] = TwiddleBlock(l[7], tw, 7);
-      Base::Dft8(q);
-      for (int j = 0; j < 8; ++j) l[j] = q[j];
-    }
-  }
 
   [[gnu::always_inline]] static inline C LoadGroup(const float* p) {
     return {S::LoadU(p), S::LoadU(p + 8)};
@@ -99,25 +53,6 @@ struct ComplexPass256 {
   }
 
   // ---- first stages ------------------------------------------------------------------------
-
-  // 4-point DFTs of four transforms at once, each vector holding one input of all four as
-  // interleaved (re, im) pairs: -i d is (Im d, -Re d).
-  [[gnu::always_inline]] static inline void Dft4Interleaved(V& x0, V& x1, V& x2, V& x3) {
-    const V a = S::Add(x0, x2);
-    const V b = S::Sub(x0, x2);
-    const V c = S::Add(x1, x3);
-    const V d = S::Sub(x1, x3);
-    const V md = S::Xor(S::SwapPairs(d), S::SignMask(false, true, false, true));
-    x0 = S::Add(a, c);
-    x2 = S::Sub(a, c);
-    if constexpr (!kInverse) {
-      x1 = S::Add(b, md);
-      x3 = S::Sub(b, md);
-    } else {
-      x1 = S::Sub(b, md);
-      x3 = S::Add(b, md);
-    }
-  }
 
   // X0 .. X3 of four transforms t = 0 .. 3 (interleaved, transform t in complex lane t) to
   // their four QuadSplitLayout groups g[t] = | X0..X3 re | X0..X3 im |.
@@ -155,7 +90,7 @@ struct ComplexPass256 {
           V x1 = S::LoadU(p + 2 * t0 + quarter);
           V x2 = S::LoadU(p + 2 * t0 + 2 * quarter);
           V x3 = S::LoadU(p + 2 * t0 + 3 * quarter);
-          Dft4Interleaved(x0, x1, x2, x3);
+          Base::Dft4Pairs(x0, x1, x2, x3);
           V g[4];
           PairsToGroups(x0, x1, x2, x3, g);
           for (std::size_t u = 0; u < 4; ++u) {
@@ -191,7 +126,7 @@ struct ComplexPass256 {
       V y2 = S::PermuteHalves<0x31>(lo01, lo23);
       V y1 = S::PermuteHalves<0x20>(hi01, hi23);
       V y3 = S::PermuteHalves<0x31>(hi01, hi23);
-      Dft4Interleaved(y0, y2, y1, y3);
+      Base::Dft4Pairs(y0, y2, y1, y3);
       V out[4];
       PairsToGroups(y0, y2, y1, y3, out);
       for (std::size_t u = 0; u < 4; ++u) S::StoreU(w + 8 * (g + u), out[u]);
@@ -216,9 +151,9 @@ struct ComplexPass256 {
                 S::LoadHalves(p + 8 * j + 4, p + 32 + 8 * j + 4)};
       }
       C q0 = l[0];
-      C q1 = Twiddle(l[2], c1, s1);
-      C q2 = Twiddle(l[1], c2, s2);
-      C q3 = Twiddle(l[3], c3, s3);
+      C q1 = Base::Twiddle(l[2], c1, s1);
+      C q2 = Base::Twiddle(l[1], c2, s2);
+      C q3 = Base::Twiddle(l[3], c3, s3);
       Base::Dft4(q0, q1, q2, q3);
       StoreGroup(p, {S::PermuteHalves<0x20>(q0.re, q1.re), S::PermuteHalves<0x20>(q0.im, q1.im)});
       StoreGroup(p + 16,
@@ -242,7 +177,7 @@ struct ComplexPass256 {
       for (std::size_t k = 0; k < s; k += 8, t += 16 * (R - 1), p += 16) {
         C l[R];
         for (int j = 0; j < R; ++j) l[j] = LoadGroup(p + 2 * s * j);
-        Step<R>(l, t);
+        Base::template RadixStep<R>(l, t);
         for (int j = 0; j < R; ++j) StoreGroup(p + 2 * s * j, l[j]);
       }
     }
@@ -259,7 +194,7 @@ struct ComplexPass256 {
     for (std::size_t k = 0; k < s; k += 8, t += 16 * (R - 1)) {
       C l[R];
       for (int j = 0; j < R; ++j) l[j] = LoadGroup(w + 2 * (k + s * j));
-      Step<R>(l, t);
+      Base::template RadixStep<R>(l, t);
       for (int j = 0; j < R; ++j) {
         C v = l[j];
         if constexpr (kScaled) v = {S::Mul(vs, v.re), S::Mul(vs, v.im)};

@@ -19,6 +19,7 @@ struct PassTraits;
 template <>
 struct PassTraits<VariantSse2> {
   using Ops = Simd128;
+  using Variant = VariantSse2;
 
   // sqrt(1/2) of the radix-8 butterflies, rounded up (the kernels use 0x3f3504f3).
   static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f4u;

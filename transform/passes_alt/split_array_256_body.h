@@ -117,7 +117,7 @@ struct SplitArray256 {
     for (std::size_t k = 0; k < s; k += 8, t += 16 * (R - 1)) {
       C l[R];
       for (int j = 0; j < R; ++j) l[j] = Core::LoadGroup(w + 2 * (k + s * j));
-      Core::template Step<R>(l, t);
+      Base::template RadixStep<R>(l, t);
       for (int j = 0; j < R; ++j) {
         if constexpr (kAligned) {
           S::Store(re + k + s * j, l[j].re);

@@ -13,14 +13,15 @@
 namespace qx {
 namespace {
 
-template <typename Variant>
+template <typename V>
 struct SplitArrayTraits {
   using Ops = Simd128;
+  using Variant = V;  // its MulAddOps: two rounded steps in every 128-bit variant
 
   // sqrt(1/2) of the radix-8 butterflies, rounded up, as in the interleaved passes.
   static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f4u;
 
-  static constexpr const auto& kPlans = TableTraits<Variant>::kPlans;
+  static constexpr const auto& kPlans = TableTraits<V>::kPlans;
 
   // The VariantSse2 forward passes finish in the work area and copy the result out; every
   // other member's last stage writes the arrays directly.

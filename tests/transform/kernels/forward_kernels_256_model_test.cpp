@@ -24,8 +24,12 @@ namespace {
 // ---- the model ----
 
 // a b + c: one rounding when fused, else a rounded product and a rounded sum.
-float MulAdd(bool fused, float a, float b, float c) { return fused ? std::fma(a, b, c) : (a * b) + c; }
-float MulSub(bool fused, float a, float b, float c) { return fused ? std::fma(a, b, -c) : (a * b) - c; }
+float MulAdd(bool fused, float a, float b, float c) {
+  return fused ? std::fma(a, b, c) : (a * b) + c;
+}
+float MulSub(bool fused, float a, float b, float c) {
+  return fused ? std::fma(a, b, -c) : (a * b) - c;
+}
 
 constexpr float kR = std::bit_cast<float>(0x3f3504f3u);
 
@@ -53,7 +57,9 @@ Cx Rotate(bool fused, Cx y, int k) {
 
 struct Layer {  // a b + c and a b - c on complex values, for the scaled first layers
   bool fused;
-  Cx Plus(Cx a, float s, Cx b) const { return {MulAdd(fused, a.re, s, b.re), MulAdd(fused, a.im, s, b.im)}; }
+  Cx Plus(Cx a, float s, Cx b) const {
+    return {MulAdd(fused, a.re, s, b.re), MulAdd(fused, a.im, s, b.im)};
+  }
   Cx Minus(Cx a, float s, Cx b) const {
     return {MulSub(fused, a.re, s, b.re), MulSub(fused, a.im, s, b.im)};
   }
@@ -65,11 +71,14 @@ void R4Out(Cx s, Cx d, Cx t, Cx u, Cx* y) {
   y[2] = Sub(s, t);
   y[3] = Sub(d, u);
 }
-void R4(const Cx* a, Cx* y) { R4Out(Add(a[0], a[2]), Sub(a[0], a[2]), Add(a[1], a[3]), NegI(Sub(a[1], a[3])), y); }
+void R4(const Cx* a, Cx* y) {
+  R4Out(Add(a[0], a[2]), Sub(a[0], a[2]), Add(a[1], a[3]), NegI(Sub(a[1], a[3])), y);
+}
 void R4Scaled(bool fused, const Cx* a, float sg, Cx* y) {
   const Layer l{fused};
   const Cx b2 = Mul(a[2], sg), b3 = Mul(a[3], sg);
-  R4Out(l.Plus(a[0], sg, b2), l.Minus(a[0], sg, b2), l.Plus(a[1], sg, b3), NegI(l.Minus(a[1], sg, b3)), y);
+  R4Out(l.Plus(a[0], sg, b2), l.Minus(a[0], sg, b2), l.Plus(a[1], sg, b3),
+        NegI(l.Minus(a[1], sg, b3)), y);
 }
 
 void R8Rest(bool fused, const Cx* s, Cx d0, Cx d1, Cx g2, Cx g3, Cx* y) {
@@ -94,14 +103,16 @@ void R8(bool fused, const Cx* a, Cx* y) {
 void R8Scaled(bool fused, const Cx* a, float sg, Cx* y) {
   const Layer l{fused};
   const Cx b4 = Mul(a[4], sg), b5 = Mul(a[5], sg), b2 = Mul(a[2], sg), b3 = Mul(a[3], sg);
-  const Cx s[4] = {l.Plus(a[0], sg, b4), l.Plus(a[1], sg, b5), l.Plus(a[6], sg, b2), l.Plus(a[7], sg, b3)};
+  const Cx s[4] = {l.Plus(a[0], sg, b4), l.Plus(a[1], sg, b5), l.Plus(a[6], sg, b2),
+                   l.Plus(a[7], sg, b3)};
   R8Rest(fused, s, l.Minus(a[0], sg, b4), l.Minus(a[1], sg, b5), l.Minus(a[6], sg, b2),
          l.Minus(a[7], sg, b3), y);
 }
 
 // N = N1 x N2 points (16 = 4 x 4, 32 = 4 x 8, 64 = 8 x 8), decimation in frequency, value by
 // value: which (q, j) are rotated is the 256-bit scheme's (whole registers of four lanes).
-std::vector<float> ComplexModel(int n, bool fused, bool scaled, float sg, const std::vector<float>& in) {
+std::vector<float> ComplexModel(int n, bool fused, bool scaled, float sg,
+                                const std::vector<float>& in) {
   const int n1 = n == 64 ? 8 : 4, n2 = n / n1;
   auto x = [&](int i) { return Cx{in[2 * i], in[2 * i + 1]}; };
   std::vector<std::vector<Cx>> z(n1, std::vector<Cx>(n2));
@@ -168,22 +179,10 @@ std::vector<float> Real16Model(bool fused, bool scaled, float sg, const std::vec
   const float bigR = MulAdd(fused, d[1], -s, m[5] * c);
   const float bigT = MulAdd(fused, m[7], s, d[3] * (-c));
   const float qp = fused ? std::fma(m[7], c, std::fma(d[3], s, -bigP)) : bigQ - bigP;
-  return {bigA + bigB,
-          bigA - bigB,
-          (d[0] + u) + (bigP + bigQ),
-          (m[4] + v) + (bigR + bigT),
-          g + f[0],
-          h - f[2],
-          (d[0] - u) - (bigR - bigT),
-          qp - (m[4] - v),
-          e[0] - e[2],
-          e[3] - e[1],
-          (d[0] - u) + (bigR - bigT),
-          qp + (m[4] - v),
-          f[0] - g,
-          h + f[2],
-          (d[0] + u) - (bigP + bigQ),
-          (bigR + bigT) - (m[4] + v)};
+  return {bigA + bigB, bigA - bigB, (d[0] + u) + (bigP + bigQ), (m[4] + v) + (bigR + bigT),
+          g + f[0],    h - f[2],    (d[0] - u) - (bigR - bigT), qp - (m[4] - v),
+          e[0] - e[2], e[3] - e[1], (d[0] - u) + (bigR - bigT), qp + (m[4] - v),
+          f[0] - g,    h + f[2],    (d[0] + u) - (bigP + bigQ), (bigR + bigT) - (m[4] + v)};
 }
 
 std::vector<float> Real32Model(bool fu, bool scaled, float sg, const std::vector<float>& x) {
@@ -223,22 +222,38 @@ std::vector<float> Real32Model(bool fu, bool scaled, float sg, const std::vector
   const float rp = (r1 + r5) + (r3 + r7), rm = (r1 + r5) - (r3 + r7);
   const float y1 = ((p1 - p5) - (r3 - r7)) * (-r), y2 = ((p3 - p7) + (r1 - r5)) * (-r);
   const float z1 = ((p1 - p5) + (r3 - r7)) * r, z2 = ((r1 - r5) - (p3 - p7)) * r;
-  return {bigL + bigM, bigL - bigM,
-          (bigA + bigU) + pp, (bigB + bigV) + rp,
-          (bigG + f[0]) + (a1 + a3), (bigH + bigK) + (b1 + b3),
-          (bigAp - bigVp) - (y1 - y2), (y1 + y2) - (bigUp + bigBp),
-          f0 + g, f2 + h,
-          (bigAp + bigVp) + (z1 + z2), (bigBp - bigUp) + (z2 - z1),
-          (f[0] - bigG) - (b1 - b3), (0.0f - (a1 - a3)) - (bigK - bigH),
-          (bigA - bigU) - rm, (0.0f - pm) - (bigB - bigV),
-          e0 - e2, 0.0f - (e1 - e3),
-          (bigA - bigU) + rm, (0.0f - pm) + (bigB - bigV),
-          (f[0] - bigG) + (b1 - b3), (0.0f - (a1 - a3)) + (bigK - bigH),
-          (bigAp + bigVp) - (z1 + z2), (z2 - z1) - (bigBp - bigUp),
-          f0 - g, h - f2,
-          (bigAp - bigVp) + (y1 - y2), (bigUp + bigBp) + (y1 + y2),
-          (bigG + f[0]) - (a1 + a3), (b1 + b3) - (bigH + bigK),
-          (bigA + bigU) - pp, rp - (bigB + bigV)};
+  return {bigL + bigM,
+          bigL - bigM,
+          (bigA + bigU) + pp,
+          (bigB + bigV) + rp,
+          (bigG + f[0]) + (a1 + a3),
+          (bigH + bigK) + (b1 + b3),
+          (bigAp - bigVp) - (y1 - y2),
+          (y1 + y2) - (bigUp + bigBp),
+          f0 + g,
+          f2 + h,
+          (bigAp + bigVp) + (z1 + z2),
+          (bigBp - bigUp) + (z2 - z1),
+          (f[0] - bigG) - (b1 - b3),
+          (0.0f - (a1 - a3)) - (bigK - bigH),
+          (bigA - bigU) - rm,
+          (0.0f - pm) - (bigB - bigV),
+          e0 - e2,
+          0.0f - (e1 - e3),
+          (bigA - bigU) + rm,
+          (0.0f - pm) + (bigB - bigV),
+          (f[0] - bigG) + (b1 - b3),
+          (0.0f - (a1 - a3)) + (bigK - bigH),
+          (bigAp + bigVp) - (z1 + z2),
+          (z2 - z1) - (bigBp - bigUp),
+          f0 - g,
+          h - f2,
+          (bigAp - bigVp) + (y1 - y2),
+          (bigUp + bigBp) + (y1 + y2),
+          (bigG + f[0]) - (a1 + a3),
+          (b1 + b3) - (bigH + bigK),
+          (bigA + bigU) - pp,
+          rp - (bigB + bigV)};
 }
 
 // ---- the cases ----
@@ -273,7 +288,8 @@ const FusedCase kFusedCases[] = {
 
 int FloatsOf(const FusedCase& c) { return c.model == Model::kComplex ? 2 * c.points : c.points; }
 
-std::vector<float> RunModel(const FusedCase& c, bool scaled, float sg, const std::vector<float>& in) {
+std::vector<float> RunModel(const FusedCase& c, bool scaled, float sg,
+                            const std::vector<float>& in) {
   switch (c.model) {
     case Model::kComplex:
       return ComplexModel(c.points, c.fused, scaled, sg, in);
@@ -301,7 +317,8 @@ std::vector<float> RunKernel(KernelFn plain, ScaledKernelFn scaledFn, bool scale
 }
 
 // Same bits, or both NaN (the payload of a NaN made from infinities is not looked at).
-void ExpectSame(const std::vector<float>& got, const std::vector<float>& want, const std::string& what) {
+void ExpectSame(const std::vector<float>& got, const std::vector<float>& want,
+                const std::string& what) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
     if (std::isnan(got[i]) && std::isnan(want[i])) continue;
@@ -322,10 +339,11 @@ std::vector<std::vector<float>> Inputs(int floats) {
   }
   inputs.emplace_back(static_cast<std::size_t>(floats), -0.0f);
   std::vector<float> mixed(static_cast<std::size_t>(floats));
-  for (int i = 0; i < floats; ++i) mixed[static_cast<std::size_t>(i)] = (i % 3 == 0) ? 1.0f : (i % 3 == 1 ? -0.0f : 0.0f);
+  for (int i = 0; i < floats; ++i)
+    mixed[static_cast<std::size_t>(i)] = (i % 3 == 0) ? 1.0f : (i % 3 == 1 ? -0.0f : 0.0f);
   inputs.push_back(mixed);
   std::vector<float> inf = inputs[0];
-  inf[3] = std::numeric_limits<float>::infinity();
+  inf[3 % static_cast<std::size_t>(floats)] = std::numeric_limits<float>::infinity();
   inputs.push_back(inf);
   std::vector<float> negInf(static_cast<std::size_t>(floats), 0.0f);
   negInf[0] = -std::numeric_limits<float>::infinity();
@@ -372,7 +390,9 @@ TEST_P(ForwardKernel256Model, TheOtherArithmeticIsCaught) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Avx, ForwardKernel256Model, ::testing::ValuesIn(kFusedCases),
-                         [](const ::testing::TestParamInfo<FusedCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<FusedCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // ---- the stated equalities with VariantSse2 ----
 
@@ -435,7 +455,8 @@ TEST_P(ForwardKernel256Twins, GiveTheSse2Results) {
     }
     if (c.scaled != nullptr) {
       ExpectSame(RunKernel(c.plain, c.scaled, true, 0.3f, in),
-                 RunKernel(c.plainSse2, c.scaledSse2, true, 0.3f, in), std::string(c.name) + " scaled");
+                 RunKernel(c.plainSse2, c.scaledSse2, true, 0.3f, in),
+                 std::string(c.name) + " scaled");
     }
   }
   // The twiddle step rotates another set of angle-0 lanes: some -0 of the SSE2 member turns +0.
@@ -445,12 +466,32 @@ TEST_P(ForwardKernel256Twins, GiveTheSse2Results) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Avx, ForwardKernel256Twins, ::testing::ValuesIn(kTwinCases),
-                         [](const ::testing::TestParamInfo<TwinCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<TwinCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// A unit impulse at 0 gives exactly (1, +0) everywhere in every complex member, plain and
+// scaled by 1.
+TEST(ForwardKernel256, UnitImpulseGivesOneAndPositiveZeros) {
+  for (const FusedCase& c : kFusedCases) {
+    if (c.model != Model::kComplex || !test::VariantRunsHere(c.slot)) continue;
+    std::vector<float> in(static_cast<std::size_t>(FloatsOf(c)), 0.0f);
+    in[0] = 1.0f;
+    for (bool scaled : {false, true}) {
+      const auto got = RunKernel(c.plain, c.scaled, scaled, 1.0f, in);
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[i]), i % 2 == 0 ? 0x3f800000u : 0u)
+            << c.name << " float " << i;
+      }
+    }
+  }
+}
 
 // A 64-point input of constant (c, 0) gives (64 c, 0) at 0 and exact +0 elsewhere.
 TEST(ForwardKernel64, ConstantInputGivesOneBinAndPositiveZeros) {
   for (const auto fn : {ComplexForwardKernelOrder6V5, ComplexForwardKernelOrder6V6}) {
-    if (!test::VariantRunsHere(fn == ComplexForwardKernelOrder6V5 ? kSlotAvx : kSlotAvxFma)) continue;
+    if (!test::VariantRunsHere(fn == ComplexForwardKernelOrder6V5 ? kSlotAvx : kSlotAvxFma))
+      continue;
     alignas(32) float in[128], out[128];
     for (int i = 0; i < 128; ++i) in[i] = (i % 2 == 0) ? 0.75f : 0.0f;
     fn(in, out);

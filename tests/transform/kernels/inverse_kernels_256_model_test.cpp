@@ -484,11 +484,12 @@ TEST_P(InverseMembers, MatchTheScalarModelBitForBit) {
 // 32-point complex members apply their scale elsewhere); the fused 4- and 8-point members give
 // the bits of their VariantAvx twins. The 16- and 32-point complex members turn lanes by 1 + 0i
 // that the SSE2 members leave alone, so with infinities their NaNs differ: finite inputs only.
-TEST_P(InverseMembers, EqualTheirStatedTwins) {
+using InverseTwins = InverseMembers;
+
+TEST_P(InverseTwins, EqualTheirStatedTwins) {
   const Member& m = GetParam();
   const KernelFn plainTwin = m.sse2Plain != nullptr ? m.sse2Plain : m.avxPlain;
   const ScaledKernelFn scaledTwin = m.sse2Plain != nullptr ? m.sse2Scaled : m.avxScaled;
-  if (plainTwin == nullptr) GTEST_SKIP() << "no twin of the same bits";
   const auto sets = Inputs(Floats(m));
   for (std::size_t s = 0; s < sets.size(); ++s) {
     const auto& in = sets[s];
@@ -520,8 +521,36 @@ TEST_P(InverseMembers, ScaleOneAndPowersOfTwoAreExact) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Avx, InverseMembers, ::testing::ValuesIn(kMembers),
-                         [](const ::testing::TestParamInfo<Member>& p) { return std::string(p.param.name); });
+// Every input is read before the first store, so a destination overlapping part of the source
+// (either way round) gets the result of separate arrays.
+TEST_P(InverseMembers, PartlyOverlappingArraysGiveTheSeparateResult) {
+  const Member& m = GetParam();
+  const auto in = Inputs(Floats(m))[1];
+  const auto want = Call(m.plain, m.scaled, in, false, 1.0f);
+  const std::size_t n = in.size();
+  for (std::ptrdiff_t shift : {-12, -4, 4, 12}) {
+    alignas(32) float buf[160 + 32];
+    float* src = buf + 16;
+    float* dst = src + shift;
+    std::memcpy(src, in.data(), n * sizeof(float));
+    m.plain(src, dst);
+    ExpectSame(std::vector<float>(dst, dst + n), want, std::string(m.name) + " shift " + std::to_string(shift));
+  }
+}
+
+std::string MemberName(const ::testing::TestParamInfo<Member>& p) { return p.param.name; }
+
+// The members with a twin of the same bits.
+std::vector<Member> WithTwins() {
+  std::vector<Member> out;
+  for (const Member& m : kMembers) {
+    if (m.sse2Plain != nullptr || m.avxPlain != nullptr) out.push_back(m);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Avx, InverseMembers, ::testing::ValuesIn(kMembers), MemberName);
+INSTANTIATE_TEST_SUITE_P(Avx, InverseTwins, ::testing::ValuesIn(WithTwins()), MemberName);
 
 // Exact values: the 64-point members at unit impulses and a flat spectrum, the real members at
 // DC and Nyquist only and at a unit first bin; both variants give the same bits here.
