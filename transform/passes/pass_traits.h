@@ -37,9 +37,27 @@ struct PassTraits<VariantSse2> {
   // its twiddles stay in L1 through them).
   static constexpr std::size_t kBlockSpan = 2048;
 
+  // Bytes ahead of its read position that the passes' first stage prefetches each iteration
+  // (0: none).
+  static constexpr std::size_t kPassesPrefetchBytes = 0;
+
   // Stage plans by complex order, shared with the variant's stage-twiddle builder.
   static constexpr const auto& kPlans = TableTraits<VariantSse2>::kPlans;
 };
+
+// VariantSsse3, VariantSse2InOrder and VariantSse41 share one family: the same SSE2 operations
+// and constants, radix-4 stages before radix-8 ones, and a prefetch in the passes' first stage.
+template <typename Variant>
+struct PassTraits128Family : PassTraits<VariantSse2> {
+  static constexpr std::size_t kPassesPrefetchBytes = 256;
+  static constexpr const auto& kPlans = TableTraits<Variant>::kPlans;
+};
+template <>
+struct PassTraits<VariantSsse3> : PassTraits128Family<VariantSsse3> {};
+template <>
+struct PassTraits<VariantSse2InOrder> : PassTraits128Family<VariantSse2InOrder> {};
+template <>
+struct PassTraits<VariantSse41> : PassTraits128Family<VariantSse41> {};
 
 }  // namespace
 }  // namespace qx
