@@ -40,6 +40,18 @@ inline std::vector<int> PassPlan(int c) {
   return kPlans[c - 4];
 }
 
+// The same for the plan of the SSSE3, in-order and SSE4.1 variants: radix-4 stages while the
+// bits left are not a multiple of 3, then radix 8 (c = 4 .. 17).
+inline std::vector<int> PassPlanFourFirst(int c) {
+  std::vector<int> plan{4};
+  for (int done = 2; done < c;) {
+    const int radix = (c - done) % 3 == 0 ? 8 : 4;
+    plan.push_back(radix);
+    done += radix == 8 ? 3 : 2;
+  }
+  return plan;
+}
+
 template <typename T>
 T* AlignUp64(T* p) {
   return reinterpret_cast<T*>((reinterpret_cast<std::uintptr_t>(p) + 63) & ~std::uintptr_t{63});
@@ -59,7 +71,8 @@ inline std::size_t ReverseBits(std::size_t i, int bits) {
 
 // The library's StageTwiddleTable of complex order c (from the sine table a RealSpec of real order
 // c + 1 uses), copied into an allocation of exactly its 2^(c+1) - 8 floats.
-inline std::vector<float> StageTwiddles(int c) {
+using StageTwiddleBuilder = float* (*)(int c, const float* sine, int tableOrder, float* out);
+inline std::vector<float> StageTwiddles(int c, StageTwiddleBuilder build = BuildStageTwiddles) {
   const std::size_t n = std::size_t{1} << c;
   const int realOrder = c + 1;
   const float* sine = kSineTable1024;
@@ -74,7 +87,7 @@ inline std::vector<float> StageTwiddles(int c) {
   }
   std::vector<float> buffer(2 * n + 16);
   float* at = AlignUp64(buffer.data());
-  BuildStageTwiddles(c, sine, tableOrder, at);
+  build(c, sine, tableOrder, at);
   return std::vector<float>(at, at + 2 * n - 8);
 }
 
@@ -150,9 +163,12 @@ class ScalarPassModel {
     float im;
   };
 
+  // plan: the radices (first stage included); empty for the VariantSse2 plan.
   static std::vector<float> Run(const float* x, std::size_t n, const std::vector<float>& tw,
-                                bool inverse, bool bitReversedInput) {
+                                bool inverse, bool bitReversedInput,
+                                std::vector<int> plan = {}) {
     const int c = Log2(n);
+    if (plan.empty()) plan = PassPlan(c);
     std::vector<Cf> w(n);
     for (std::size_t g = 0; g < n / 4; ++g) {
       Cf q[4];
@@ -166,7 +182,6 @@ class ScalarPassModel {
       Dft4(q, inverse);
       for (int r = 0; r < 4; ++r) w[4 * g + static_cast<std::size_t>(r)] = q[r];
     }
-    const std::vector<int> plan = PassPlan(c);
     std::size_t s = 4;
     std::size_t seg = 0;
     for (std::size_t st = 1; st < plan.size(); ++st) {
