@@ -95,12 +95,10 @@ struct DriverCoreCallees {
                                   int mode, float scale) {
     N::InversePassesScaled(data, static_cast<unsigned>(h), stage, work, mode, scale);
   }
-  static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k,
-                           void* work) {
+  static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k, void* work) {
     N::ForwardLarge(spec, src, dst, k, work);
   }
-  static void InverseLarge(const RealSpec* spec, const float* src, float* dst, int k,
-                           void* work) {
+  static void InverseLarge(const RealSpec* spec, const float* src, float* dst, int k, void* work) {
     N::InverseLarge(spec, src, dst, k, work);
   }
 };

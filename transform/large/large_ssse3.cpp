@@ -82,15 +82,15 @@ void ColumnPassRadix8ForwardV2(float* in, float*, int span, int groups, const fl
   Column<false>::PassRadix8(in, span, groups, twiddles);
 }
 void ColumnPassFirstRadix4ForwardV2(const float* src, std::ptrdiff_t stride, float* block, int cols,
-                                 int groups, const float* twiddles) {
+                                    int groups, const float* twiddles) {
   Column<false>::FirstRadix4(src, stride, block, cols, groups, twiddles);
 }
 void ColumnPassFirstRadix8ForwardV2(const float* src, std::ptrdiff_t stride, float* block, int cols,
-                                 int groups, const float* twiddles) {
+                                    int groups, const float* twiddles) {
   Column<false>::FirstRadix8(src, stride, block, cols, groups, twiddles);
 }
 void ColumnPassLastRadix4ForwardV2(const float* block, float* dst, std::ptrdiff_t stride, int rows,
-                                int cols, int mode, const float* twiddles) {
+                                   int cols, int mode, const float* twiddles) {
   Column<false>::LastRadix4(block, dst, stride, rows, cols, mode, twiddles);
 }
 
@@ -101,15 +101,15 @@ void ColumnPassRadix8InverseV2(float* in, float*, int span, int groups, const fl
   Column<true>::PassRadix8(in, span, groups, twiddles);
 }
 void ColumnPassFirstRadix4InverseV2(const float* src, std::ptrdiff_t stride, float* block, int cols,
-                                 int groups, const float* twiddles) {
+                                    int groups, const float* twiddles) {
   Column<true>::FirstRadix4(src, stride, block, cols, groups, twiddles);
 }
 void ColumnPassFirstRadix8InverseV2(const float* src, std::ptrdiff_t stride, float* block, int cols,
-                                 int groups, const float* twiddles) {
+                                    int groups, const float* twiddles) {
   Column<true>::FirstRadix8(src, stride, block, cols, groups, twiddles);
 }
 void ColumnPassLastRadix4InverseV2(const float* block, float* dst, std::ptrdiff_t stride, int rows,
-                                int cols, int mode, const float* twiddles) {
+                                   int cols, int mode, const float* twiddles) {
   Column<true>::LastRadix4(block, dst, stride, rows, cols, mode, twiddles);
 }
 

@@ -55,8 +55,8 @@ struct LargeTransform {
       return;
     }
     const int tileBits = L::kTileBits;
-    const int side = 1 << tileBits;      // T
-    const int count = side * side;       // values in a tile
+    const int side = 1 << tileBits;         // T
+    const int count = side * side;          // values in a tile
     const Index rowStride = n >> tileBits;  // dst as T rows of N/T values
     const Index slices = n >> (2 * tileBits);
     const std::int32_t* swapList = table + slices;

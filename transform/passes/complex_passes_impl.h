@@ -347,9 +347,8 @@ struct ComplexPass {
     for (std::size_t g = 0; g < n / 4; g += kRun) {
       if constexpr (Traits::kPassesPrefetchBytes != 0) {
         // Into all cache levels; past the end of data it is only a hint.
-        __builtin_prefetch(reinterpret_cast<const char*>(data + 8 * g) +
-                               Traits::kPassesPrefetchBytes,
-                           0, 3);
+        __builtin_prefetch(
+            reinterpret_cast<const char*>(data + 8 * g) + Traits::kPassesPrefetchBytes, 0, 3);
       }
       if constexpr (kSecond == 4) {
         C l[4];

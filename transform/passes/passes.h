@@ -51,40 +51,37 @@ void ComplexForwardMidV2(const float* src, float* dst, unsigned n, const float* 
                          const std::int32_t* bitReverseTable, void* work);
 void ComplexInverseMidV2(const float* src, float* dst, unsigned n, const float* stageTwiddles,
                          const std::int32_t* bitReverseTable, void* work);
-void ComplexInverseMidScaledV2(const float* src, float* dst, unsigned n,
-                               const float* stageTwiddles, const std::int32_t* bitReverseTable,
-                               void* work, float scale);
+void ComplexInverseMidScaledV2(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                               const std::int32_t* bitReverseTable, void* work, float scale);
 void ComplexForwardPassesV2(float* data, unsigned n, const float* stageTwiddles, void* work,
                             std::int32_t mode);
 void ComplexInversePassesV2(float* data, unsigned n, const float* stageTwiddles, void* work,
                             std::int32_t mode);
-void ComplexInversePassesScaledV2(float* data, unsigned n, const float* stageTwiddles,
-                                  void* work, std::int32_t mode, float scale);
+void ComplexInversePassesScaledV2(float* data, unsigned n, const float* stageTwiddles, void* work,
+                                  std::int32_t mode, float scale);
 void ComplexForwardMidV3(const float* src, float* dst, unsigned n, const float* stageTwiddles,
                          const std::int32_t* bitReverseTable, void* work);
 void ComplexInverseMidV3(const float* src, float* dst, unsigned n, const float* stageTwiddles,
                          const std::int32_t* bitReverseTable, void* work);
-void ComplexInverseMidScaledV3(const float* src, float* dst, unsigned n,
-                               const float* stageTwiddles, const std::int32_t* bitReverseTable,
-                               void* work, float scale);
+void ComplexInverseMidScaledV3(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                               const std::int32_t* bitReverseTable, void* work, float scale);
 void ComplexForwardPassesV3(float* data, unsigned n, const float* stageTwiddles, void* work,
                             std::int32_t mode);
 void ComplexInversePassesV3(float* data, unsigned n, const float* stageTwiddles, void* work,
                             std::int32_t mode);
-void ComplexInversePassesScaledV3(float* data, unsigned n, const float* stageTwiddles,
-                                  void* work, std::int32_t mode, float scale);
+void ComplexInversePassesScaledV3(float* data, unsigned n, const float* stageTwiddles, void* work,
+                                  std::int32_t mode, float scale);
 void ComplexForwardMidV4(const float* src, float* dst, unsigned n, const float* stageTwiddles,
                          const std::int32_t* bitReverseTable, void* work);
 void ComplexInverseMidV4(const float* src, float* dst, unsigned n, const float* stageTwiddles,
                          const std::int32_t* bitReverseTable, void* work);
-void ComplexInverseMidScaledV4(const float* src, float* dst, unsigned n,
-                               const float* stageTwiddles, const std::int32_t* bitReverseTable,
-                               void* work, float scale);
+void ComplexInverseMidScaledV4(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                               const std::int32_t* bitReverseTable, void* work, float scale);
 void ComplexForwardPassesV4(float* data, unsigned n, const float* stageTwiddles, void* work,
                             std::int32_t mode);
 void ComplexInversePassesV4(float* data, unsigned n, const float* stageTwiddles, void* work,
                             std::int32_t mode);
-void ComplexInversePassesScaledV4(float* data, unsigned n, const float* stageTwiddles,
-                                  void* work, std::int32_t mode, float scale);
+void ComplexInversePassesScaledV4(float* data, unsigned n, const float* stageTwiddles, void* work,
+                                  std::int32_t mode, float scale);
 
 }  // namespace qx

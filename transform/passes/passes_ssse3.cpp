@@ -17,9 +17,8 @@ void ComplexInverseMidV2(const float* src, float* dst, unsigned n, const float* 
   ComplexPass<Pass, true>::Mid<false>(src, dst, n, stageTwiddles, bitReverseTable, work, 1.0f);
 }
 
-void ComplexInverseMidScaledV2(const float* src, float* dst, unsigned n,
-                               const float* stageTwiddles, const std::int32_t* bitReverseTable,
-                               void* work, float scale) {
+void ComplexInverseMidScaledV2(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                               const std::int32_t* bitReverseTable, void* work, float scale) {
   ComplexPass<Pass, true>::Mid<true>(src, dst, n, stageTwiddles, bitReverseTable, work, scale);
 }
 
@@ -33,8 +32,8 @@ void ComplexInversePassesV2(float* data, unsigned n, const float* stageTwiddles,
   ComplexPass<Pass, true>::Passes<false>(data, n, stageTwiddles, work, mode, 1.0f);
 }
 
-void ComplexInversePassesScaledV2(float* data, unsigned n, const float* stageTwiddles,
-                                  void* work, std::int32_t mode, float scale) {
+void ComplexInversePassesScaledV2(float* data, unsigned n, const float* stageTwiddles, void* work,
+                                  std::int32_t mode, float scale) {
   ComplexPass<Pass, true>::Passes<true>(data, n, stageTwiddles, work, mode, scale);
 }
 

@@ -43,8 +43,8 @@ const Family kFamilies[] = {
      ComplexInverseMidScaledV2, ComplexForwardPassesV2, ComplexInversePassesV2,
      ComplexInversePassesScaledV2},
     {"Sse2InOrder", kSlotSse2InOrder, BuildStageTwiddlesV3, ComplexForwardMidV3,
-     ComplexInverseMidV3, ComplexInverseMidScaledV3, ComplexForwardPassesV3,
-     ComplexInversePassesV3, ComplexInversePassesScaledV3},
+     ComplexInverseMidV3, ComplexInverseMidScaledV3, ComplexForwardPassesV3, ComplexInversePassesV3,
+     ComplexInversePassesScaledV3},
     {"Sse41", kSlotSse41, BuildStageTwiddlesV2, ComplexForwardMidV4, ComplexInverseMidV4,
      ComplexInverseMidScaledV4, ComplexForwardPassesV4, ComplexInversePassesV4,
      ComplexInversePassesScaledV4},
@@ -71,10 +71,11 @@ struct Placement {
   std::size_t srcOffset, dstOffset;
   bool usesWork;
 };
-constexpr Placement kPlacements[] = {
-    {"out of place", false, 0, 0, false},    {"in place", true, 0, 0, true},
-    {"dst unaligned", false, 0, 1, true},    {"src unaligned", false, 1, 0, false},
-    {"in place unaligned", true, 2, 2, true}};
+constexpr Placement kPlacements[] = {{"out of place", false, 0, 0, false},
+                                     {"in place", true, 0, 0, true},
+                                     {"dst unaligned", false, 0, 1, true},
+                                     {"src unaligned", false, 1, 0, false},
+                                     {"in place unaligned", true, 2, 2, true}};
 
 // n = 8 to 131072, both directions, every placement (src unaligned from 1024 on takes the narrow
 // first stage): the DFT within rounding, the scalar evaluation of the family's plan bit for bit,
@@ -91,8 +92,8 @@ TEST_P(PassFamily, MidSizeMatchesReferenceAndModelInEveryPlacement) {
                  : ScalarPassModel::Run(x.data(), n, tw, inverse, false, PassPlanFourFirst(c));
       const auto want = ReferenceTransform(x.data(), n, inverse);
       for (const Placement& p : kPlacements) {
-        SCOPED_TRACE(::testing::Message() << "n " << n << (inverse ? " inverse " : " forward ")
-                                          << p.name);
+        SCOPED_TRACE(::testing::Message()
+                     << "n " << n << (inverse ? " inverse " : " forward ") << p.name);
         GuardedBuffer src(2 * n, p.srcOffset), dstBuffer(2 * n, p.dstOffset), work(2 * n);
         std::memcpy(src.data(), x.data(), 8 * n);
         float* dst = p.inPlace ? src.data() : dstBuffer.data();
@@ -161,17 +162,16 @@ TEST_P(PassFamily, EqualsTheSse2MembersWhereThePlansAgree) {
       std::vector<float> a(2 * n), b(2 * n);
       (inverse ? f.inverseMid : f.forwardMid)(x.data(), a.data(), static_cast<unsigned>(n),
                                               mine.data(), brt.data(), nullptr);
-      (inverse ? ComplexInverseMid : ComplexForwardMid)(x.data(), b.data(),
-                                                        static_cast<unsigned>(n), theirs.data(),
-                                                        brt.data(), nullptr);
+      (inverse ? ComplexInverseMid : ComplexForwardMid)(
+          x.data(), b.data(), static_cast<unsigned>(n), theirs.data(), brt.data(), nullptr);
       EXPECT_EQ(Mismatches(a.data(), b.data(), 2 * n), 0u) << "mid-size";
       if (c < 6) continue;
       for (int mode : {1, 0}) {
         a = b = BitReversed(x.data(), n);
         (inverse ? f.inversePasses : f.forwardPasses)(a.data(), static_cast<unsigned>(n),
                                                       mine.data(), nullptr, mode);
-        (inverse ? ComplexInversePasses : ComplexForwardPasses)(
-            b.data(), static_cast<unsigned>(n), theirs.data(), nullptr, mode);
+        (inverse ? ComplexInversePasses : ComplexForwardPasses)(b.data(), static_cast<unsigned>(n),
+                                                                theirs.data(), nullptr, mode);
         EXPECT_EQ(Mismatches(a.data(), b.data(), 2 * n), 0u) << "passes mode " << mode;
       }
     }

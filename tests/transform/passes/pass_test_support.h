@@ -165,8 +165,7 @@ class ScalarPassModel {
 
   // plan: the radices (first stage included); empty for the VariantSse2 plan.
   static std::vector<float> Run(const float* x, std::size_t n, const std::vector<float>& tw,
-                                bool inverse, bool bitReversedInput,
-                                std::vector<int> plan = {}) {
+                                bool inverse, bool bitReversedInput, std::vector<int> plan = {}) {
     const int c = Log2(n);
     if (plan.empty()) plan = PassPlan(c);
     std::vector<Cf> w(n);
