@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/real_fft_reference.h"
+#include "support/variant_cpu.h"
 #include "transform/dispatch.h"
 #include "transform/real_driver.h"
 #include "transform/real_spec.h"
@@ -194,6 +195,28 @@ void CheckOrder(int order, int flag, std::uint64_t seed, const Ref* ref, std::si
       kMaxRelativeRms)
       << "inverse";
   EXPECT_TRUE(src.GuardsIntact() && dst.GuardsIntact());
+}
+
+// Slots a and b give the same bits at this order: forward out of place and inverse in place
+// (of a's forward result), unscaled and with the non-power-of-two factor 1/sqrt(n).
+inline void ExpectSlotsAgreeBitForBit(int a, int b, int order) {
+  if (!VariantRunsHere(a) || !VariantRunsHere(b)) return;
+  const std::size_t n = std::size_t{1} << order;
+  for (int flag : {ScaleNone, ScaleBothBySqrtN}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "slots " << a << " and " << b << " order " << order << " flag " << flag);
+    Spec specA(order, flag, a), specB(order, flag, b);
+    ASSERT_TRUE(specA.get() != nullptr && specB.get() != nullptr);
+    Floats src(n), outA(n), outB(n);
+    for (std::size_t i = 0; i < n; ++i) src[i] = HashedSample(90 + order, i);
+    ASSERT_EQ(Forward(src.data(), outA.data(), specA.get(), a), StatusOk);
+    ASSERT_EQ(Forward(src.data(), outB.data(), specB.get(), b), StatusOk);
+    EXPECT_EQ(std::memcmp(outA.data(), outB.data(), 4 * n), 0) << "forward";
+    std::memcpy(outB.data(), outA.data(), 4 * n);
+    ASSERT_EQ(InverseInPlace(outA.data(), specA.get(), a), StatusOk);
+    ASSERT_EQ(InverseInPlace(outB.data(), specB.get(), b), StatusOk);
+    EXPECT_EQ(std::memcmp(outA.data(), outB.data(), 4 * n), 0) << "inverse";
+  }
 }
 
 }  // namespace qx::test
