@@ -11,6 +11,7 @@
 // name the element size in bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qx {
@@ -43,5 +44,17 @@ void BitReverseInPlace64(double* data, int n, const std::int32_t* table);
 void BitReverseCopy64(const double* src, double* dst, int n, const std::int32_t* table);
 void BitReverseInPlace128(double* data, int n, const std::int32_t* table);
 void BitReverseCopy128(const double* src, double* dst, int n, const std::int32_t* table);
+
+// The members the large-size transforms of VariantSsse3 (V2), VariantSse2InOrder (V3) and
+// VariantSse41 (V4) call: the same permutations, with 64-bit counts.
+void BitReverseInPlaceV2(float* data, std::ptrdiff_t n, const std::int32_t* table);
+void BitReverseCopyV2(const float* src, float* dst, std::ptrdiff_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV2(float* block, std::ptrdiff_t count, const std::int32_t* list);
+void BitReverseInPlaceV3(float* data, std::ptrdiff_t n, const std::int32_t* table);
+void BitReverseCopyV3(const float* src, float* dst, std::ptrdiff_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV3(float* block, std::ptrdiff_t count, const std::int32_t* list);
+void BitReverseInPlaceV4(float* data, std::ptrdiff_t n, const std::int32_t* table);
+void BitReverseCopyV4(const float* src, float* dst, std::ptrdiff_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV4(float* block, std::ptrdiff_t count, const std::int32_t* list);
 
 }  // namespace qx

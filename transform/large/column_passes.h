@@ -26,16 +26,16 @@ void ColumnPassRadix8Inverse(float* in, float* out, int span, int groups, const 
 // writes the block; the last (radix 4, one group, rows/4 block rows per leg) reads the block
 // and writes row r to dst + r * stride, interleaved (mode 1) or in QuadSplitLayout (mode 0).
 // Results are those of GatherRows, the pass and ScatterRows, bit for bit.
-void ColumnPassFirstRadix4Forward(const float* src, std::ptrdiff_t stride, float* block,
-                                  int cols, int groups, const float* twiddles);
-void ColumnPassFirstRadix8Forward(const float* src, std::ptrdiff_t stride, float* block,
-                                  int cols, int groups, const float* twiddles);
+void ColumnPassFirstRadix4Forward(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                  int groups, const float* twiddles);
+void ColumnPassFirstRadix8Forward(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                  int groups, const float* twiddles);
 void ColumnPassLastRadix4Forward(const float* block, float* dst, std::ptrdiff_t stride, int rows,
                                  int cols, int mode, const float* twiddles);
-void ColumnPassFirstRadix4Inverse(const float* src, std::ptrdiff_t stride, float* block,
-                                  int cols, int groups, const float* twiddles);
-void ColumnPassFirstRadix8Inverse(const float* src, std::ptrdiff_t stride, float* block,
-                                  int cols, int groups, const float* twiddles);
+void ColumnPassFirstRadix4Inverse(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                  int groups, const float* twiddles);
+void ColumnPassFirstRadix8Inverse(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                  int groups, const float* twiddles);
 void ColumnPassLastRadix4Inverse(const float* block, float* dst, std::ptrdiff_t stride, int rows,
                                  int cols, int mode, const float* twiddles);
 
@@ -79,5 +79,55 @@ void ColumnPassFirstRadix8InverseV6(const float* src, std::ptrdiff_t stride, flo
                                     int cols, int groups, const float* twiddles);
 void ColumnPassLastRadix4InverseV6(const float* block, float* dst, std::ptrdiff_t stride,
                                    int rows, int cols, int mode, const float* twiddles);
+// The members of VariantSsse3 (V2), VariantSse2InOrder (V3) and VariantSse41 (V4): the same
+// contracts, bit for bit the VariantSse2 results.
+void ColumnPassRadix4ForwardV2(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassRadix8ForwardV2(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassFirstRadix4ForwardV2(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassFirstRadix8ForwardV2(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassLastRadix4ForwardV2(const float* block, float* dst, std::ptrdiff_t stride, int rows,
+                                   int cols, int mode, const float* twiddles);
+void ColumnPassRadix4InverseV2(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassRadix8InverseV2(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassFirstRadix4InverseV2(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassFirstRadix8InverseV2(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassLastRadix4InverseV2(const float* block, float* dst, std::ptrdiff_t stride, int rows,
+                                   int cols, int mode, const float* twiddles);
+void ColumnPassRadix4ForwardV3(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassRadix8ForwardV3(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassFirstRadix4ForwardV3(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassFirstRadix8ForwardV3(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassLastRadix4ForwardV3(const float* block, float* dst, std::ptrdiff_t stride, int rows,
+                                   int cols, int mode, const float* twiddles);
+void ColumnPassRadix4InverseV3(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassRadix8InverseV3(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassFirstRadix4InverseV3(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassFirstRadix8InverseV3(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassLastRadix4InverseV3(const float* block, float* dst, std::ptrdiff_t stride, int rows,
+                                   int cols, int mode, const float* twiddles);
+void ColumnPassRadix4ForwardV4(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassRadix8ForwardV4(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassFirstRadix4ForwardV4(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassFirstRadix8ForwardV4(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassLastRadix4ForwardV4(const float* block, float* dst, std::ptrdiff_t stride, int rows,
+                                   int cols, int mode, const float* twiddles);
+void ColumnPassRadix4InverseV4(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassRadix8InverseV4(float* in, float* out, int span, int groups, const float* twiddles);
+void ColumnPassFirstRadix4InverseV4(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassFirstRadix8InverseV4(const float* src, std::ptrdiff_t stride, float* block, int cols,
+                                    int groups, const float* twiddles);
+void ColumnPassLastRadix4InverseV4(const float* block, float* dst, std::ptrdiff_t stride, int rows,
+                                   int cols, int mode, const float* twiddles);
 
 }  // namespace qx

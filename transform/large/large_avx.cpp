@@ -5,7 +5,6 @@
 #include "transform/large/bit_reverse_permutation_body.h"
 #include "transform/large/column_passes.h"
 #include "transform/large/column_passes_body.h"
-#include "transform/large/large_callees_body.h"
 #include "transform/large/large_transforms.h"
 #include "transform/large/large_transforms_body.h"
 #include "transform/large/row_gather_scatter.h"
@@ -93,24 +92,31 @@ void ColumnPassLastRadix4InverseV5(const float* block, float* dst, std::ptrdiff_
 
 namespace {
 
-constexpr LargeMembers kMembers = {
-    BitReverseInPlaceV5,
-    BitReverseCopyV5,
-    PermuteBlockBySwapListV5,
-    CopyBytesV5,
-    ApplyScaleV5,
-    GatherRowsV5,
-    ScatterRowsV5,
-    {ComplexForwardPassesV5, ComplexInversePassesV5},
-    {ColumnPassRadix4ForwardV5, ColumnPassRadix4InverseV5},
-    {ColumnPassRadix8ForwardV5, ColumnPassRadix8InverseV5},
-    {ColumnPassFirstRadix4ForwardV5, ColumnPassFirstRadix4InverseV5},
-    {ColumnPassFirstRadix8ForwardV5, ColumnPassFirstRadix8InverseV5},
-    {ColumnPassLastRadix4ForwardV5, ColumnPassLastRadix4InverseV5},
+struct LargeNamesV5 {
+  using Count = std::int64_t;
+  static constexpr auto BitReverseInPlace = &BitReverseInPlaceV5;
+  static constexpr auto BitReverseCopy = &BitReverseCopyV5;
+  static constexpr auto PermuteBlock = &PermuteBlockBySwapListV5;
+  static constexpr auto CopyBytes = &CopyBytesV5;
+  static constexpr auto ApplyScale = &ApplyScaleV5;
+  static constexpr auto Gather = &GatherRowsV5;
+  static constexpr auto Scatter = &ScatterRowsV5;
+  static constexpr auto ForwardPasses = &ComplexForwardPassesV5;
+  static constexpr auto InversePasses = &ComplexInversePassesV5;
+  static constexpr auto ForwardRadix4 = &ColumnPassRadix4ForwardV5;
+  static constexpr auto InverseRadix4 = &ColumnPassRadix4InverseV5;
+  static constexpr auto ForwardRadix8 = &ColumnPassRadix8ForwardV5;
+  static constexpr auto InverseRadix8 = &ColumnPassRadix8InverseV5;
+  static constexpr auto ForwardRadix4First = &ColumnPassFirstRadix4ForwardV5;
+  static constexpr auto InverseRadix4First = &ColumnPassFirstRadix4InverseV5;
+  static constexpr auto ForwardRadix8First = &ColumnPassFirstRadix8ForwardV5;
+  static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8InverseV5;
+  static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4ForwardV5;
+  static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4InverseV5;
 };
 
-using Forward = LargeTransform<VariantAvx, false, LargeCallees<kMembers, false>>;
-using Inverse = LargeTransform<VariantAvx, true, LargeCallees<kMembers, true>>;
+using Forward = LargeTransform<VariantAvx, false, LargeCallees<LargeNamesV5, false>>;
+using Inverse = LargeTransform<VariantAvx, true, LargeCallees<LargeNamesV5, true>>;
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include "transform/large/bit_reverse_permutation_body.h"
 #include "transform/large/column_passes.h"
 #include "transform/large/column_passes_body.h"
-#include "transform/large/large_callees_body.h"
 #include "transform/large/large_transforms.h"
 #include "transform/large/large_transforms_body.h"
 #include "transform/large/row_gather_scatter.h"
@@ -86,24 +85,31 @@ void ColumnPassLastRadix4InverseV6(const float* block, float* dst, std::ptrdiff_
 
 namespace {
 
-constexpr LargeMembers kMembers = {
-    BitReverseInPlaceV6,
-    BitReverseCopyV6,
-    PermuteBlockBySwapListV6,
-    CopyBytesV6,
-    ApplyScaleV6,
-    GatherRowsV5,
-    ScatterRowsV5,
-    {ComplexForwardPassesV6, ComplexInversePassesV6},
-    {ColumnPassRadix4ForwardV6, ColumnPassRadix4InverseV6},
-    {ColumnPassRadix8ForwardV6, ColumnPassRadix8InverseV6},
-    {ColumnPassFirstRadix4ForwardV6, ColumnPassFirstRadix4InverseV6},
-    {ColumnPassFirstRadix8ForwardV6, ColumnPassFirstRadix8InverseV6},
-    {ColumnPassLastRadix4ForwardV6, ColumnPassLastRadix4InverseV6},
+struct LargeNamesV6 {
+  using Count = std::int64_t;
+  static constexpr auto BitReverseInPlace = &BitReverseInPlaceV6;
+  static constexpr auto BitReverseCopy = &BitReverseCopyV6;
+  static constexpr auto PermuteBlock = &PermuteBlockBySwapListV6;
+  static constexpr auto CopyBytes = &CopyBytesV6;
+  static constexpr auto ApplyScale = &ApplyScaleV6;
+  static constexpr auto Gather = &GatherRowsV5;
+  static constexpr auto Scatter = &ScatterRowsV5;
+  static constexpr auto ForwardPasses = &ComplexForwardPassesV6;
+  static constexpr auto InversePasses = &ComplexInversePassesV6;
+  static constexpr auto ForwardRadix4 = &ColumnPassRadix4ForwardV6;
+  static constexpr auto InverseRadix4 = &ColumnPassRadix4InverseV6;
+  static constexpr auto ForwardRadix8 = &ColumnPassRadix8ForwardV6;
+  static constexpr auto InverseRadix8 = &ColumnPassRadix8InverseV6;
+  static constexpr auto ForwardRadix4First = &ColumnPassFirstRadix4ForwardV6;
+  static constexpr auto InverseRadix4First = &ColumnPassFirstRadix4InverseV6;
+  static constexpr auto ForwardRadix8First = &ColumnPassFirstRadix8ForwardV6;
+  static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8InverseV6;
+  static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4ForwardV6;
+  static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4InverseV6;
 };
 
-using Forward = LargeTransform<VariantAvxFma, false, LargeCallees<kMembers, false>>;
-using Inverse = LargeTransform<VariantAvxFma, true, LargeCallees<kMembers, true>>;
+using Forward = LargeTransform<VariantAvxFma, false, LargeCallees<LargeNamesV6, false>>;
+using Inverse = LargeTransform<VariantAvxFma, true, LargeCallees<LargeNamesV6, true>>;
 
 }  // namespace
 

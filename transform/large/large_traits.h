@@ -40,14 +40,43 @@ struct LargeTableNumbers {
 //                        gathered from the source (no copy first); 0: never
 //   kCopyChunkBytes      out of place from kPerSliceBelow on: the source is copied to the
 //                        destination in chunks of this many bytes, then permuted in place
-template <>
-struct LargeTraits<VariantSse2> : LargeTableNumbers<VariantSse2> {
-  using Variant = VariantSse2;
+
+// The numbers every 128-bit variant shares.
+template <typename V>
+struct LargeTraits128 : LargeTableNumbers<V> {
+  using Variant = V;
   using Ops = Simd128;
   static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f3u;
+};
+
+template <>
+struct LargeTraits<VariantSse2> : LargeTraits128<VariantSse2> {
   static constexpr int kCopyThenPermuteFrom = 18;
   static constexpr int kPerSliceBelow = 0;
   static constexpr std::ptrdiff_t kCopyChunkBytes = 0x800000;
+};
+
+// Below kBlockedFrom (19) out of place always takes the permuting copy.
+template <>
+struct LargeTraits<VariantSsse3> : LargeTraits128<VariantSsse3> {
+  static constexpr int kCopyThenPermuteFrom = kBlockedFrom;
+  static constexpr int kPerSliceBelow = 22;
+  static constexpr std::ptrdiff_t kCopyChunkBytes = 0x2000000;
+};
+
+// 32 x 32 tiles from kBlockedFrom (17) on; at 16, out of place, a copy then the in-place walk.
+template <>
+struct LargeTraits<VariantSse2InOrder> : LargeTraits128<VariantSse2InOrder> {
+  static constexpr int kCopyThenPermuteFrom = 16;
+  static constexpr int kPerSliceBelow = 19;
+  static constexpr std::ptrdiff_t kCopyChunkBytes = 0x400000;
+};
+
+template <>
+struct LargeTraits<VariantSse41> : LargeTraits128<VariantSse41> {
+  static constexpr int kCopyThenPermuteFrom = kBlockedFrom;
+  static constexpr int kPerSliceBelow = 23;
+  static constexpr std::ptrdiff_t kCopyChunkBytes = 0x4000000;
 };
 
 #if defined(__AVX__)

@@ -33,5 +33,19 @@ void ComplexForwardLargeV6(const RealSpec* spec, const float* src, float* dst, i
 void ComplexInverseLargeV6(const RealSpec* spec, const float* src, float* dst, int k, void* work);
 void ComplexForwardLargeLevelV6(const RealSpec* spec, float* data, int k, int depth, void* work);
 void ComplexInverseLargeLevelV6(const RealSpec* spec, float* data, int k, int depth, void* work);
+// The same for VariantSsse3 (V2, complex orders 18 to 28), VariantSse2InOrder (V3, 16 to 28)
+// and VariantSse41 (V4, 18 to 28), each with its own thresholds, tiles and callees.
+void ComplexForwardLargeV2(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexInverseLargeV2(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexForwardLargeLevelV2(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexInverseLargeLevelV2(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexForwardLargeV3(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexInverseLargeV3(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexForwardLargeLevelV3(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexInverseLargeLevelV3(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexForwardLargeV4(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexInverseLargeV4(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexForwardLargeLevelV4(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexInverseLargeLevelV4(const RealSpec* spec, float* data, int k, int depth, void* work);
 
 }  // namespace qx

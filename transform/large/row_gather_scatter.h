@@ -24,4 +24,12 @@ void ScatterRowsV5(float* dst, const float* src, int stride, int rows, int cols,
 void GatherRowsSplit(const float* re, const float* im, float* dst, int stride, int rows, int cols);
 void ScatterRowsSplit(float* re, float* im, const float* src, int stride, int rows, int cols);
 
+// The same copies of VariantSsse3 (V2), VariantSse2InOrder (V3) and VariantSse41 (V4).
+void GatherRowsV2(const float* src, float* dst, int stride, int rows, int cols);
+void ScatterRowsV2(float* dst, const float* src, int stride, int rows, int cols, int mode);
+void GatherRowsV3(const float* src, float* dst, int stride, int rows, int cols);
+void ScatterRowsV3(float* dst, const float* src, int stride, int rows, int cols, int mode);
+void GatherRowsV4(const float* src, float* dst, int stride, int rows, int cols);
+void ScatterRowsV4(float* dst, const float* src, int stride, int rows, int cols, int mode);
+
 }  // namespace qx

@@ -355,6 +355,11 @@ struct ComplexPass {
     if constexpr (kSecond == 4) t16 = LoadSpan16(tw);
     constexpr std::size_t kRun = kSecond == 8 ? 8 : 4;
     for (std::size_t g = 0; g < n / 4; g += kRun) {
+      if constexpr (Traits::kPassesPrefetchBytes != 0) {
+        // Into all cache levels; past the end of data it is only a hint.
+        __builtin_prefetch(
+            reinterpret_cast<const char*>(data + 8 * g) + Traits::kPassesPrefetchBytes, 0, 3);
+      }
       if constexpr (kSecond == 4) {
         C l[4];
         ConsecutivePair(data + 8 * g, l[0], l[1]);

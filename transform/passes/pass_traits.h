@@ -39,9 +39,28 @@ struct PassTraits<VariantSse2> {
   // its twiddles stay in L1 through them).
   static constexpr std::size_t kBlockSpan = 2048;
 
+  // Bytes ahead of its read position that the passes' first stage prefetches each iteration
+  // (0: none).
+  static constexpr std::size_t kPassesPrefetchBytes = 0;
+
   // Stage plans by complex order, shared with the variant's stage-twiddle builder.
   static constexpr const auto& kPlans = TableTraits<VariantSse2>::kPlans;
 };
+
+// VariantSsse3, VariantSse2InOrder and VariantSse41 share one family: the same SSE2 operations
+// and constants, radix-4 stages before radix-8 ones, and a prefetch in the passes' first stage.
+template <typename V>
+struct PassTraits128Family : PassTraits<VariantSse2> {
+  using Variant = V;
+  static constexpr std::size_t kPassesPrefetchBytes = 256;
+  static constexpr const auto& kPlans = TableTraits<V>::kPlans;
+};
+template <>
+struct PassTraits<VariantSsse3> : PassTraits128Family<VariantSsse3> {};
+template <>
+struct PassTraits<VariantSse2InOrder> : PassTraits128Family<VariantSse2InOrder> {};
+template <>
+struct PassTraits<VariantSse41> : PassTraits128Family<VariantSse41> {};
 
 #if defined(__AVX__)
 // The 256-bit variants: eight lanes per vector, OctSplitLayout from the span-16 stage on.

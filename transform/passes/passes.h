@@ -43,6 +43,47 @@ void ComplexInversePasses(float* data, unsigned n, const float* stageTwiddles, v
 void ComplexInversePassesScaled(float* data, unsigned n, const float* stageTwiddles, void* work,
                                 std::int32_t mode, float scale);
 
+// The members of VariantSsse3 (V2), VariantSse2InOrder (V3) and VariantSse41 (V4): one family
+// with the same contracts, for n up to 131072, under the stage plan of BuildStageTwiddlesV2
+// (radix-4 stages first, then radix 8; the same tables for all three). Their bits equal the
+// VariantSse2 members' where the two plans agree (n = 8 to 64, 2048, 16384, 65536).
+void ComplexForwardMidV2(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidV2(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidScaledV2(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                               const std::int32_t* bitReverseTable, void* work, float scale);
+void ComplexForwardPassesV2(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+void ComplexInversePassesV2(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+void ComplexInversePassesScaledV2(float* data, unsigned n, const float* stageTwiddles, void* work,
+                                  std::int32_t mode, float scale);
+void ComplexForwardMidV3(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidV3(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidScaledV3(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                               const std::int32_t* bitReverseTable, void* work, float scale);
+void ComplexForwardPassesV3(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+void ComplexInversePassesV3(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+void ComplexInversePassesScaledV3(float* data, unsigned n, const float* stageTwiddles, void* work,
+                                  std::int32_t mode, float scale);
+void ComplexForwardMidV4(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidV4(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidScaledV4(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                               const std::int32_t* bitReverseTable, void* work, float scale);
+void ComplexForwardPassesV4(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+void ComplexInversePassesV4(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+void ComplexInversePassesScaledV4(float* data, unsigned n, const float* stageTwiddles, void* work,
+                                  std::int32_t mode, float scale);
+
 // The 256-bit members: VariantAvx (V5) and VariantAvxFma (V6, fused twiddle products). They
 // run the AVX stage plan on the AVX StageTwiddleTable (BuildStageTwiddlesV5/V6) and work in
 // OctSplitLayout from their second stage on.

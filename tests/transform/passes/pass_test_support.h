@@ -40,6 +40,18 @@ inline std::vector<int> PassPlan(int c) {
   return kPlans[c - 4];
 }
 
+// The same for the plan of the SSSE3, in-order and SSE4.1 variants: radix-4 stages while the
+// bits left are not a multiple of 3, then radix 8 (c = 4 .. 17).
+inline std::vector<int> PassPlanFourFirst(int c) {
+  std::vector<int> plan{4};
+  for (int done = 2; done < c;) {
+    const int radix = (c - done) % 3 == 0 ? 8 : 4;
+    plan.push_back(radix);
+    done += radix == 8 ? 3 : 2;
+  }
+  return plan;
+}
+
 template <typename T>
 T* AlignUp64(T* p) {
   return reinterpret_cast<T*>((reinterpret_cast<std::uintptr_t>(p) + 63) & ~std::uintptr_t{63});
@@ -163,9 +175,13 @@ class ScalarPassModel {
     bool fused = false;
   };
 
+  // radices: the plan's radices (first stage included), four-wide groups, nothing fused; empty
+  // for the VariantSse2 plan.
   static std::vector<float> Run(const float* x, std::size_t n, const std::vector<float>& tw,
-                                bool inverse, bool bitReversedInput) {
-    return Run(x, n, tw, inverse, bitReversedInput, Plan{PassPlan(Log2(n)), 4, 4, false});
+                                bool inverse, bool bitReversedInput,
+                                std::vector<int> radices = {}) {
+    if (radices.empty()) radices = PassPlan(Log2(n));
+    return Run(x, n, tw, inverse, bitReversedInput, Plan{radices, 4, 4, false});
   }
 
   static std::vector<float> Run(const float* x, std::size_t n, const std::vector<float>& tw,
