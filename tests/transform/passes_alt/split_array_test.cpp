@@ -4,7 +4,6 @@
 // read poisoned, guard zones around every buffer and the arrays at several offsets.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -35,32 +34,14 @@ struct SplitVariant {
   std::size_t tableStep;   // the mid-size first stage reads T(step), T(2 step), ...
   MidSplitFn midSplit[2];  // forward, inverse
   PassesSplitFn passesSplit[2];
-  // The interleaved transforms and passes with the same plan and tables, at every order or,
-  // where twinOrders is not empty, only at those.
-  MidFn mid[2];
+  MidFn mid[2];  // the interleaved twins, same plan and tables
+
   PassesFn passes[2];
   std::vector<int> midOrders;
   std::vector<int> passOrders;
-  std::vector<int> twinOrders = {};
 };
 
-// Orders at which the VariantSsse3 plan is the VariantSse2 one (4, 4; 4, 8; 4, 4, 4;
-// 4, 8, 8, 8; 4, 8, 8, 8, 8; 4, 4, 8, 8, 8, 8), so the SSE2 twins serve the SSSE3-code members
-// there (its tables are checked to be the same).
-const std::vector<int> kSharedPlanOrders = {3, 4, 5, 6, 11, 14, 16};
-
 void PrintTo(const SplitVariant& v, std::ostream* os) { *os << v.name; }
-
-// Whether the variant's twins serve order c; where they are borrowed from VariantSse2, their
-// table must be the variant's own.
-bool HasTwin(const SplitVariant& v, int c, const std::vector<float>& tw) {
-  if (v.twinOrders.empty()) return true;
-  if (std::find(v.twinOrders.begin(), v.twinOrders.end(), c) == v.twinOrders.end()) return false;
-  if (c > 3) {
-    EXPECT_EQ(tw, StageTwiddles(c, BuildStageTwiddles)) << "tables differ";
-  }
-  return true;
-}
 
 const SplitVariant kVariants[] = {
     {"Sse2",
@@ -79,33 +60,30 @@ const SplitVariant kVariants[] = {
      4,
      {ComplexForwardMidSplitV2, ComplexInverseMidSplitV2},
      {ComplexForwardPassesSplitV2, ComplexInversePassesSplitV2},
-     {ComplexForwardMid, ComplexInverseMid},
-     {ComplexForwardPasses, ComplexInversePasses},
+     {ComplexForwardMidV2, ComplexInverseMidV2},
+     {ComplexForwardPassesV2, ComplexInversePassesV2},
      {3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17},
-     {6, 7, 8, 9, 11, 12, 15, 16, 17},
-     kSharedPlanOrders},
+     {6, 7, 8, 9, 11, 12, 15, 16, 17}},
     {"Sse2InOrder",
      kSlotSse2InOrder,
      BuildStageTwiddlesV3,
      4,
      {ComplexForwardMidSplitV3, ComplexInverseMidSplitV3},
      {ComplexForwardPassesSplitV3, ComplexInversePassesSplitV3},
-     {ComplexForwardMid, ComplexInverseMid},
-     {ComplexForwardPasses, ComplexInversePasses},
+     {ComplexForwardMidV3, ComplexInverseMidV3},
+     {ComplexForwardPassesV3, ComplexInversePassesV3},
      {3, 4, 6, 7, 8, 11, 12},
-     {6, 7, 8, 9, 11},
-     kSharedPlanOrders},
+     {6, 7, 8, 9, 11}},
     {"Sse41",
      kSlotSse41,
      BuildStageTwiddlesV2,
      4,
      {ComplexForwardMidSplitV4, ComplexInverseMidSplitV4},
      {ComplexForwardPassesSplitV4, ComplexInversePassesSplitV4},
-     {ComplexForwardMid, ComplexInverseMid},
-     {ComplexForwardPasses, ComplexInversePasses},
+     {ComplexForwardMidV4, ComplexInverseMidV4},
+     {ComplexForwardPassesV4, ComplexInversePassesV4},
      {3, 4, 6, 7, 8, 11, 12},
-     {6, 7, 8, 9, 11},
-     kSharedPlanOrders},
+     {6, 7, 8, 9, 11}},
     {"Avx",
      kSlotAvx,
      BuildStageTwiddlesV5,
@@ -211,10 +189,10 @@ std::vector<float> RunMidSplit(MidSplitFn fn, const std::vector<float>& x, std::
   return Interleave(outRe, outIm, n);
 }
 
-// Each order of the variant, both directions: the interleaved twin's bits (where the variant
-// has one), the DFT within rounding, and the inverse as the conjugated forward transform of the
-// conjugate. The tables' unread entries are poisoned; for n = 8 both tables and the work area
-// are nothing but poison, and the work area stays untouched.
+// Each order of the variant, both directions: the interleaved twin's bits, the DFT within rounding,
+// and the inverse as the conjugated forward transform of the conjugate. The tables' unread entries
+// are poisoned; for n = 8 both tables and the work area are nothing but poison, and the work area
+// stays untouched.
 TEST_P(SplitArrayTest, MidSizeMatchesInterleavedAndDft) {
   const SplitVariant& variant = GetParam();
   for (const int c : variant.midOrders) {
@@ -240,13 +218,11 @@ TEST_P(SplitArrayTest, MidSizeMatchesInterleavedAndDft) {
         }
         EXPECT_LE(RelativeRmsError(got[inverse].data(), ReferenceTransform(x.data(), n, inverse)),
                   1e-6);
-        if (HasTwin(variant, c, tw)) {
-          GuardedBuffer twinWork(2 * n);
-          std::vector<float> want(2 * n);
-          variant.mid[inverse](x.data(), want.data(), static_cast<unsigned>(n), tw.data(),
-                               brt.data(), twinWork.data());
-          EXPECT_EQ(BitMismatches(got[inverse], want), 0u);
-        }
+        GuardedBuffer twinWork(2 * n);
+        std::vector<float> want(2 * n);
+        variant.mid[inverse](x.data(), want.data(), static_cast<unsigned>(n), tw.data(), brt.data(),
+                             twinWork.data());
+        EXPECT_EQ(BitMismatches(got[inverse], want), 0u);
       }
       GuardedBuffer work(2 * n);
       const std::vector<float> forwardOfConj =
@@ -257,7 +233,7 @@ TEST_P(SplitArrayTest, MidSizeMatchesInterleavedAndDft) {
 }
 
 // Each order, both directions, on bit-reversed arrays: the interleaved passes in mode 1 bit for
-// bit (where the variant has them) and the DFT within rounding; after the VariantSse2 forward
+// bit and the DFT within rounding; after the VariantSse2 forward
 // member the work area holds the result too.
 TEST_P(SplitArrayTest, PassesMatchInterleavedModeOneAndDft) {
   const SplitVariant& variant = GetParam();
@@ -284,13 +260,11 @@ TEST_P(SplitArrayTest, PassesMatchInterleavedModeOneAndDft) {
           EXPECT_EQ(BitMismatches(SplitToInterleaved(work.data(), n), got), 0u);
         }
         EXPECT_LE(RelativeRmsError(got.data(), ReferenceTransform(x.data(), n, inverse)), 1e-6);
-        if (HasTwin(variant, c, tw)) {
-          GuardedBuffer data(2 * n), twinWork(2 * n);
-          std::memcpy(data.data(), reversed.data(), 8 * n);
-          variant.passes[inverse](data.data(), static_cast<unsigned>(n), tw.data(), twinWork.data(),
-                                  1);
-          EXPECT_EQ(BitMismatches(got, std::vector<float>(data.data(), data.data() + 2 * n)), 0u);
-        }
+        GuardedBuffer data(2 * n), twinWork(2 * n);
+        std::memcpy(data.data(), reversed.data(), 8 * n);
+        variant.passes[inverse](data.data(), static_cast<unsigned>(n), tw.data(), twinWork.data(),
+                                1);
+        EXPECT_EQ(BitMismatches(got, std::vector<float>(data.data(), data.data() + 2 * n)), 0u);
       }
     }
   }
