@@ -60,7 +60,7 @@ struct SplitArray {
   // First stage of the passes on bit-reversed arrays: the values 4b .. 4b + 3 are legs 0, 2,
   // 1, 3 of butterfly b, whose outputs become group b. Four butterflies per step, one a lane.
   static void FirstStageConsecutive(const float* re, const float* im, float* w, std::size_t n) {
-    constexpr std::size_t kAhead = Traits::kFirstStagePrefetchBytes / sizeof(float);
+    constexpr std::size_t kAhead = Traits::kPassesPrefetchBytes / sizeof(float);
     for (std::size_t b = 0; b < n / 4; b += 4) {
       if constexpr (kAhead != 0) {
         __builtin_prefetch(re + 4 * b + kAhead);
