@@ -13,9 +13,9 @@
 //   forward                    w = c + i*s         w = s - i*c   (-i times the first)
 //   inverse                    w = c - i*s         w = s + i*c   (+i times the first)
 //
-// Each stage walks its first-half positions in blocks of blockFloats/2, and each block across
-// every group (lower half, then the same block in the upper half), so a block of twiddles is
-// reused by all groups while it is in the cache.
+// Each stage cuts the positions p < M/2 into blocks of blockFloats/2 and walks each block across
+// every group (the block's p, then the same p + M/2), so a block of twiddles is reused by all
+// groups while it is in the cache.
 #pragma once
 
 #include <cstddef>
