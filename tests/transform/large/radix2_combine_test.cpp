@@ -54,9 +54,9 @@ struct Case {
 
 // R = n/m from 1 to 128, one stage to seven; from one column block per span half at the first
 // stage (m = blockFloats) to 64.
-const Case kCases[] = {{64, 64, 16},  {32, 16, 16},    {16, 4, 4},     {64, 8, 4},
-                       {256, 32, 16}, {1024, 64, 32},  {4096, 256, 8}, {2048, 16, 4},
-                       {512, 4, 4},   {8192, 512, 512}};
+const Case kCases[] = {{64, 64, 16},  {32, 16, 16},     {16, 4, 4},      {64, 8, 4},
+                       {256, 32, 16}, {1024, 64, 32},   {4096, 256, 8},  {2048, 16, 4},
+                       {512, 4, 4},   {8192, 512, 512}, {8192, 1024, 16}};
 
 int Log2(int n) {
   int c = 0;
