@@ -26,9 +26,6 @@ using Moves = RowMoves<LargeTraits<V>>;
 template <bool kInverse>
 using Column = ColumnPass<LargeTraits<V>, kInverse>;
 
-unsigned char* Bytes(float* p) { return reinterpret_cast<unsigned char*>(p); }
-const unsigned char* Bytes(const float* p) { return reinterpret_cast<const unsigned char*>(p); }
-
 struct LargeNamesV3 {
   using Count = std::ptrdiff_t;
   static constexpr auto BitReverseInPlace = &BitReverseInPlaceV3;
@@ -139,57 +136,47 @@ namespace {
 
 template <std::size_t kBytes>
 using ReversalV3 = BitReversal<VariantSse2InOrder, kBytes>;
-
-template <class T>
-unsigned char* BytesV3(T* p) {
-  return reinterpret_cast<unsigned char*>(p);
-}
-template <class T>
-const unsigned char* BytesV3(const T* p) {
-  return reinterpret_cast<const unsigned char*>(p);
-}
-
 }  // namespace
 
 void PermuteBySwapListInPlace32V3(float* data, int count, const std::int32_t* list) {
-  ReversalV3<4>::ListInPlace(BytesV3(data), count, list);
+  ReversalV3<4>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteBySwapListInPlace32BV3(float* data, int count, const std::int32_t* list) {
-  ReversalV3<4>::ListInPlace(BytesV3(data), count, list);
+  ReversalV3<4>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteBySwapListInPlace64V3(double* data, int count, const std::int32_t* list) {
-  ReversalV3<8>::ListInPlace(BytesV3(data), count, list);
+  ReversalV3<8>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteBySwapListInPlace64BV3(double* data, int count, const std::int32_t* list) {
-  ReversalV3<8>::ListInPlace(BytesV3(data), count, list);
+  ReversalV3<8>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteBySwapListInPlace128V3(double* data, int count, const std::int32_t* list) {
-  ReversalV3<16>::ListInPlace(BytesV3(data), count, list);
+  ReversalV3<16>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteBySwapListCopy32V3(const float* src, float* dst, int count, const std::int32_t* list) {
-  ReversalV3<4>::ListCopy(BytesV3(src), BytesV3(dst), count, list);
+  ReversalV3<4>::ListCopy(Bytes(src), Bytes(dst), count, list);
 }
 void PermuteBySwapListCopy64V3(const double* src, double* dst, int count,
                                const std::int32_t* list) {
-  ReversalV3<8>::ListCopy(BytesV3(src), BytesV3(dst), count, list);
+  ReversalV3<8>::ListCopy(Bytes(src), Bytes(dst), count, list);
 }
 void BitReverseInPlace32V3(float* data, int n, const std::int32_t* table) {
-  ReversalV3<4>::InPlace(BytesV3(data), n, table);
+  ReversalV3<4>::InPlace(Bytes(data), n, table);
 }
 void BitReverseCopy32V3(const float* src, float* dst, int n, const std::int32_t* table) {
-  ReversalV3<4>::Copy(BytesV3(src), BytesV3(dst), n, table);
+  ReversalV3<4>::Copy(Bytes(src), Bytes(dst), n, table);
 }
 void BitReverseInPlace64V3(double* data, int n, const std::int32_t* table) {
-  ReversalV3<8>::InPlace(BytesV3(data), n, table);
+  ReversalV3<8>::InPlace(Bytes(data), n, table);
 }
 void BitReverseCopy64V3(const double* src, double* dst, int n, const std::int32_t* table) {
-  ReversalV3<8>::Copy(BytesV3(src), BytesV3(dst), n, table);
+  ReversalV3<8>::Copy(Bytes(src), Bytes(dst), n, table);
 }
 void BitReverseInPlace128V3(double* data, int n, const std::int32_t* table) {
-  ReversalV3<16>::InPlace(BytesV3(data), n, table);
+  ReversalV3<16>::InPlace(Bytes(data), n, table);
 }
 void BitReverseCopy128V3(const double* src, double* dst, int n, const std::int32_t* table) {
-  ReversalV3<16>::Copy(BytesV3(src), BytesV3(dst), n, table);
+  ReversalV3<16>::Copy(Bytes(src), Bytes(dst), n, table);
 }
 
 void Radix2CombineStagesV3(float* data, std::int32_t n, std::int32_t m, const float* twiddles,

@@ -23,9 +23,6 @@ using Moves = RowMoves<LargeTraits<V>>;
 template <bool kInverse>
 using Column = ColumnPass<LargeTraits<V>, kInverse>;
 
-unsigned char* Bytes(float* p) { return reinterpret_cast<unsigned char*>(p); }
-const unsigned char* Bytes(const float* p) { return reinterpret_cast<const unsigned char*>(p); }
-
 struct LargeNamesV4 {
   using Count = std::ptrdiff_t;
   static constexpr auto BitReverseInPlace = &BitReverseInPlaceV4;
@@ -136,59 +133,49 @@ namespace {
 
 template <std::size_t kBytes>
 using ReversalV4 = BitReversal<VariantSse41, kBytes>;
-
-template <class T>
-unsigned char* BytesV4(T* p) {
-  return reinterpret_cast<unsigned char*>(p);
-}
-template <class T>
-const unsigned char* BytesV4(const T* p) {
-  return reinterpret_cast<const unsigned char*>(p);
-}
-
 }  // namespace
 
 void PermuteBySwapList32V4(float* data, std::int64_t count, const std::int32_t* list) {
-  ReversalV4<4>::ListInPlace(BytesV4(data), count, list);
+  ReversalV4<4>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteBlockBySwapList32V4(float* data, std::int64_t count, const std::int32_t* list) {
-  ReversalV4<4>::ListInPlace(BytesV4(data), count, list);
+  ReversalV4<4>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteBySwapList64V4(double* data, std::int64_t count, const std::int32_t* list) {
-  ReversalV4<8>::ListInPlace(BytesV4(data), count, list);
+  ReversalV4<8>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteBlockBySwapList64V4(double* data, std::int64_t count, const std::int32_t* list) {
-  ReversalV4<8>::ListInPlace(BytesV4(data), count, list);
+  ReversalV4<8>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteBlockBySwapList128V4(double* data, std::int64_t count, const std::int32_t* list) {
-  ReversalV4<16>::ListInPlace(BytesV4(data), count, list);
+  ReversalV4<16>::ListInPlace(Bytes(data), count, list);
 }
 void PermuteCopyBySwapList32V4(const float* src, float* dst, std::int64_t count,
                                const std::int32_t* list) {
-  ReversalV4<4>::ListCopy(BytesV4(src), BytesV4(dst), count, list);
+  ReversalV4<4>::ListCopy(Bytes(src), Bytes(dst), count, list);
 }
 void PermuteCopyBySwapList64V4(const double* src, double* dst, std::int64_t count,
                                const std::int32_t* list) {
-  ReversalV4<8>::ListCopy(BytesV4(src), BytesV4(dst), count, list);
+  ReversalV4<8>::ListCopy(Bytes(src), Bytes(dst), count, list);
 }
 void BitReverseInPlace32V4(float* data, std::int64_t n, const std::int32_t* table) {
-  ReversalV4<4>::InPlace(BytesV4(data), n, table);
+  ReversalV4<4>::InPlace(Bytes(data), n, table);
 }
 void BitReverseCopy32V4(const float* src, float* dst, std::int64_t n, const std::int32_t* table) {
-  ReversalV4<4>::Copy(BytesV4(src), BytesV4(dst), n, table);
+  ReversalV4<4>::Copy(Bytes(src), Bytes(dst), n, table);
 }
 void BitReverseInPlace64V4(double* data, std::int64_t n, const std::int32_t* table) {
-  ReversalV4<8>::InPlace(BytesV4(data), n, table);
+  ReversalV4<8>::InPlace(Bytes(data), n, table);
 }
 void BitReverseCopy64V4(const double* src, double* dst, std::int64_t n, const std::int32_t* table) {
-  ReversalV4<8>::Copy(BytesV4(src), BytesV4(dst), n, table);
+  ReversalV4<8>::Copy(Bytes(src), Bytes(dst), n, table);
 }
 void BitReverseInPlace128V4(double* data, std::int64_t n, const std::int32_t* table) {
-  ReversalV4<16>::InPlace(BytesV4(data), n, table);
+  ReversalV4<16>::InPlace(Bytes(data), n, table);
 }
 void BitReverseCopy128V4(const double* src, double* dst, std::int64_t n,
                          const std::int32_t* table) {
-  ReversalV4<16>::Copy(BytesV4(src), BytesV4(dst), n, table);
+  ReversalV4<16>::Copy(Bytes(src), Bytes(dst), n, table);
 }
 
 }  // namespace qx
