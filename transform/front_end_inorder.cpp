@@ -4,6 +4,7 @@
 // aligned allocations and the packed-spectrum multiply are the slot 2 bodies.
 #include "transform/aligned_memory.h"
 #include "transform/bit_reverse_table.h"
+#include "transform/driver_callees.h"
 #include "transform/kernel_table.h"
 #include "transform/large_tables.h"
 #include "transform/memory_utils.h"
@@ -25,12 +26,9 @@ namespace {
 
 using V = VariantSse2InOrder;
 
-// The driver's callees. The mid-size core (ForwardMid, InverseMid, InverseMidScaled), the
-// passes order (BitReverseInPlace, BitReverseCopy, ForwardPasses, InversePasses,
-// InversePassesScaled) and the large-size transforms (ForwardLarge, InverseLarge) of this
-// variant join here, with the signatures of the VariantSse2 callees (real_driver.cpp), as
-// DriverTraits<V>::kLastBuiltOrder reaches their bands.
-struct DriverCalleesV3 {
+// The driver's callees: the complex cores above the kernel band (driver_callees.h), the
+// kernel groups, split passes, scale and allocation of this variant.
+struct DriverCalleesV3 : DriverCoreCallees<V> {
   static const KernelGroup& ForwardGroup() { return kKernelTable.forwardSse2InOrder; }
   static const KernelGroup& InverseGroup() { return kKernelTable.inverseSse2InOrder; }
   static void ForwardPostPassToPacked(float* data, int h, const float* table) {

@@ -5,6 +5,7 @@
 // multiply of slot 4 are the slot 0 bodies.
 #include "transform/aligned_memory.h"
 #include "transform/bit_reverse_table.h"
+#include "transform/driver_callees.h"
 #include "transform/kernel_table.h"
 #include "transform/large_tables.h"
 #include "transform/memory_utils.h"
@@ -26,12 +27,9 @@ namespace {
 
 using V = VariantSse41;
 
-// The driver's callees. The mid-size core (ForwardMid, InverseMid, InverseMidScaled), the
-// passes order (BitReverseInPlace, BitReverseCopy, ForwardPasses, InversePasses,
-// InversePassesScaled) and the large-size transforms (ForwardLarge, InverseLarge) of this
-// variant join here, with the signatures of the VariantSse2 callees (real_driver.cpp), as
-// DriverTraits<V>::kLastBuiltOrder reaches their bands.
-struct DriverCalleesV4 {
+// The driver's callees: the complex cores above the kernel band (driver_callees.h), the
+// kernel groups, split passes, scale and allocation of this variant.
+struct DriverCalleesV4 : DriverCoreCallees<V> {
   static const KernelGroup& ForwardGroup() { return kKernelTable.forwardSse41; }
   static const KernelGroup& InverseGroup() { return kKernelTable.inverseSse41; }
   static void ForwardPostPassToPacked(float* data, int h, const float* table) {
