@@ -186,7 +186,7 @@ BENCHMARK(BM_FftwForward)->Name("passes/mid_forward/fftw")->DenseRange(6, 17);
 BENCHMARK(BM_OursInverse)->Name("passes/mid_inverse/ours")->DenseRange(6, 17)->UseManualTime();
 BENCHMARK(BM_FftwInverse)->Name("passes/mid_inverse/fftw")->DenseRange(6, 17)->UseManualTime();
 
-// The mid-size cores of slots 2 to 4 ("<x>/slotN/<c>"), where the processor has their
+// The mid-size cores of slots 2 to 6 ("<x>/slotN/<c>"), where the processor has their
 // instructions, beside slot 0's.
 const bool kSlotCoresRegistered = [] {
   struct SlotCores {
@@ -202,6 +202,12 @@ const bool kSlotCoresRegistered = [] {
       {4,
        __builtin_cpu_supports("sse4.1") != 0,
        {qx::ComplexForwardMidV4, qx::ComplexInverseMidV4, qx::BuildStageTwiddlesV2}},
+      {5,
+       __builtin_cpu_supports("avx") != 0,
+       {qx::ComplexForwardMidV5, qx::ComplexInverseMidV5, qx::BuildStageTwiddlesV5}},
+      {6,
+       __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0,
+       {qx::ComplexForwardMidV6, qx::ComplexInverseMidV6, qx::BuildStageTwiddlesV6}},
   };
   for (const SlotCores& s : kSlots) {
     if (!s.runsHere) continue;

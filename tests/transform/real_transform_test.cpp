@@ -29,7 +29,7 @@ using test::GuardedBuffer;
 using test::RelativeRmsError;
 
 // The slots under test and the last order each one runs here (at most 17; below that the
-// variant's last built order; the 256-bit variants run their kernel band so far).
+// variant's last built order).
 struct SlotCase {
   int slot;
   int lastOrder;
@@ -363,7 +363,8 @@ INSTANTIATE_TEST_SUITE_P(Slots, RealTransform,
                                            SlotCase{2, std::min(17, test::LastBuiltOrder(2))},
                                            SlotCase{3, std::min(17, test::LastBuiltOrder(3))},
                                            SlotCase{4, std::min(17, test::LastBuiltOrder(4))},
-                                           SlotCase{5, 7}, SlotCase{6, 7}),
+                                           SlotCase{5, std::min(17, test::LastBuiltOrder(5))},
+                                           SlotCase{6, std::min(17, test::LastBuiltOrder(6))}),
                          [](const ::testing::TestParamInfo<SlotCase>& p) {
                            return "Slot" + std::to_string(p.param.slot);
                          });
