@@ -45,12 +45,18 @@ class FakeClock : public ClockSource {
   bool failCounter = false;
 };
 
-// A fresh registry root for the test, removed afterwards; restores the environment.
+// A fresh registry root for the test, removed afterwards; restores the environment. The root
+// sits in a private folder of its own, so a test may look beside it for what must not escape.
 class TempRegistryRoot {
  public:
   TempRegistryRoot() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qx-registry-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      folder_ = pattern;
+      path_ = folder_ + "/hive";
+      std::error_code ignored;
+      std::filesystem::create_directory(path_, ignored);
+    }
     if (const char* old = std::getenv(kRegistryRootVariable)) {
       hadOld_ = true;
       old_ = old;
@@ -63,7 +69,7 @@ class TempRegistryRoot {
     else
       ::unsetenv(kRegistryRootVariable);
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   TempRegistryRoot(const TempRegistryRoot&) = delete;
   TempRegistryRoot& operator=(const TempRegistryRoot&) = delete;
@@ -71,6 +77,7 @@ class TempRegistryRoot {
   const std::string& Path() const { return path_; }
 
  private:
+  std::string folder_;
   std::string path_;
   std::string old_;
   bool hadOld_ = false;
