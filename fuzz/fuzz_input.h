@@ -1,0 +1,66 @@
+// What the fuzz targets share: the stream format that an input's first byte selects, the rest
+// of the input as parameter words, a fixed test signal and a registry without metering.
+//
+//   byte 0, bits 0-2  stream rate (kFuzzRates)
+//           bits 3-5  channel format (the target's own table)
+//           bit 6     after the first calls, set the stream up again at another rate and
+//                     process once more
+//           bit 7     long calls (2500 frames, more than one chunk) instead of 480 frames
+//   bytes 1...        the parameter block, little-endian 32-bit words
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace qx::fuzz {
+
+inline constexpr std::int32_t kFuzzRates[8] = {8000,  11025, 16000, 22050,
+                                               44100, 48000, 96000, 192000};
+
+class Selector {
+ public:
+  explicit Selector(std::uint8_t bits) : bits_(bits) {}
+  std::int32_t Rate() const { return kFuzzRates[bits_ & 7]; }
+  std::int32_t OtherRate() const { return kFuzzRates[(bits_ + 3) & 7]; }
+  int Format() const { return (bits_ >> 3) & 7; }
+  bool SetUpAgain() const { return (bits_ & 0x40) != 0; }
+  std::uint32_t Frames() const { return (bits_ & 0x80) != 0 ? 2500 : 480; }
+
+ private:
+  std::uint8_t bits_;
+};
+
+// size bytes as little-endian words, the last one padded with zeros.
+inline std::vector<std::uint32_t> Words(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint32_t> words((size + 3) / 4, 0);
+  for (std::size_t i = 0; i < size; ++i) {
+    words[i / 4] |= std::uint32_t{data[i]} << (8 * (i % 4));
+  }
+  return words;
+}
+
+// The same signal for every input: noise within ±0.5 from a fixed linear congruential sequence.
+inline std::vector<float> Signal(std::size_t count) {
+  std::vector<float> samples(count);
+  std::uint32_t state = 12345;
+  for (float& s : samples) {
+    state = state * 1664525u + 1013904223u;
+    s = static_cast<float>(state >> 8) * (1.0f / 16777216.0f) - 0.5f;
+  }
+  return samples;
+}
+
+// Points the registry at an empty folder: processors made by a target meter nothing.
+inline void UseEmptyRegistry() {
+  std::string folder = (std::filesystem::temp_directory_path() / "qx-fuzz-XXXXXX").string();
+  if (::mkdtemp(folder.data()) != nullptr) ::setenv(kRegistryRootVariable, folder.c_str(), 1);
+}
+
+}  // namespace qx::fuzz
