@@ -12,6 +12,7 @@
 #include <stdlib.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -57,10 +58,23 @@ inline std::vector<float> Signal(std::size_t count) {
   return samples;
 }
 
+// A private temporary folder for the whole run, removed at exit; empty when none could be made.
+inline const std::string& RunFolder() {
+  static const std::string folder = [] {
+    std::string path = (std::filesystem::temp_directory_path() / "qx-fuzz-XXXXXX").string();
+    if (::mkdtemp(path.data()) == nullptr) return std::string();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(RunFolder(), ignored);
+    });
+    return path;
+  }();
+  return folder;
+}
+
 // Points the registry at an empty folder: processors made by a target meter nothing.
 inline void UseEmptyRegistry() {
-  std::string folder = (std::filesystem::temp_directory_path() / "qx-fuzz-XXXXXX").string();
-  if (::mkdtemp(folder.data()) != nullptr) ::setenv(kRegistryRootVariable, folder.c_str(), 1);
+  if (!RunFolder().empty()) ::setenv(kRegistryRootVariable, RunFolder().c_str(), 1);
 }
 
 }  // namespace qx::fuzz

@@ -1,12 +1,10 @@
 // The impulse-response file: the input is written to a file that a FIR record of a parameter
 // block names; the main engine reads it, resamples the responses to the stream rate, builds
 // their spectra and processes one block through them.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +34,7 @@ std::vector<std::uint32_t> BlockNaming(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "qx-fuzz-ir-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) return 0;
-  gFilePath = folder + "/response.qxir";
+  if (!qx::fuzz::RunFolder().empty()) gFilePath = qx::fuzz::RunFolder() + "/response.qxir";
   return 0;
 }
 
