@@ -24,27 +24,22 @@ void Run(std::int32_t inChannels, std::int32_t outChannels, std::uint32_t frames
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qx::fuzz::UseEmptyRegistry();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const qx::fuzz::Selector select(data[0]);
+  const qx::fuzz::RoadInput input(data, size);
+  const qx::fuzz::Selector& select = input.select;
   const std::int32_t in = kFormats[select.Format()][0];
   const std::int32_t out = kFormats[select.Format()][1];
-  const std::vector<std::uint32_t> words = qx::fuzz::Words(data + 1, size - 1);
 
   // Unload and load again: no engine state carries over from the previous input.
   qx::DllMain(nullptr, qx::kProcessDetach, nullptr);
   qx::DllMain(nullptr, qx::kProcessAttach, nullptr);
   tziInitStream(select.Rate(), in, out);
   // The block goes in by byte count when its length is not whole words, else by word count.
-  if ((size - 1) % 4 != 0) {
-    tziSetDSPParams(static_cast<std::uint32_t>(size - 1), words.data());
+  if (input.bytes % 4 != 0) {
+    tziSetDSPParams(input.bytes, input.words.data());
   } else {
-    tziLoadDSPParams(static_cast<std::uint32_t>(words.size()), words.data());
+    tziLoadDSPParams(static_cast<std::uint32_t>(input.words.size()), input.words.data());
   }
   tziEnableDSPEngine(1);
   Run(in, out, select.Frames());

@@ -38,14 +38,22 @@ class Selector {
   std::uint8_t bits_;
 };
 
-// size bytes as little-endian words, the last one padded with zeros.
-inline std::vector<std::uint32_t> Words(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint32_t> words((size + 3) / 4, 0);
-  for (std::size_t i = 0; i < size; ++i) {
-    words[i / 4] |= std::uint32_t{data[i]} << (8 * (i % 4));
+// An input of a parameter-road target: the selector, then the block's bytes as little-endian
+// words (the last one padded with zeros).
+struct RoadInput {
+  explicit RoadInput(const std::uint8_t* data, std::size_t size)
+      : select(size > 0 ? data[0] : 0),
+        bytes(size > 0 ? static_cast<std::uint32_t>(size - 1) : 0),
+        words((std::size_t{bytes} + 3) / 4, 0) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+      words[i / 4] |= std::uint32_t{data[1 + i]} << (8 * (i % 4));
+    }
   }
-  return words;
-}
+
+  Selector select;
+  std::uint32_t bytes;
+  std::vector<std::uint32_t> words;
+};
 
 // The same signal for every input: noise within ±0.5 from a fixed linear congruential sequence.
 inline std::vector<float> Signal(std::size_t count) {

@@ -28,17 +28,11 @@ void Run(ITZGFXProc* gfx, ITZLFXProc* lfx, std::uint32_t frames) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qx::fuzz::UseEmptyRegistry();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const qx::fuzz::Selector select(data[0]);
+  const qx::fuzz::RoadInput input(data, size);
+  const qx::fuzz::Selector& select = input.select;
   const Format& f = kFormats[select.Format()];
-  const std::vector<std::uint32_t> words = qx::fuzz::Words(data + 1, size - 1);
-  const auto bytes = static_cast<std::uint32_t>(size - 1);
 
   ITZProc* proc = CreateTZProc();
   if (proc == nullptr) return 0;
@@ -47,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ITZLFXProc* lfx =
       proc->CreateLFXProc(f.inChannels, f.outChannels, f.inMask, f.outMask, select.Rate());
   if (gfx != nullptr) {
-    gfx->SetDSPParams(bytes, words.data());
-    if (lfx != nullptr) lfx->SetDSPParams(bytes, words.data());
+    gfx->SetDSPParams(input.bytes, input.words.data());
+    if (lfx != nullptr) lfx->SetDSPParams(input.bytes, input.words.data());
     Run(gfx, lfx, select.Frames());
     MeterBlock meter;
     proc->GetMeterData(&meter);

@@ -17,7 +17,6 @@
 #include "engine/parameters/module_id.h"
 #include "engine/test_files.h"
 #include "host/metering/metering_block.h"
-#include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/shared_memory.h"
 #include "qalvex64.h"
@@ -32,29 +31,6 @@ using test::I;
 
 constexpr std::uint32_t kFrames = 480;
 constexpr int kCalls = 240;
-
-// A still millisecond timer (no call gap, so no watchdog reset) and a counter that any thread
-// may read.
-class SharedClock : public ClockSource {
- public:
-  SharedClock() { SetClockSource(this); }
-  ~SharedClock() override { SetClockSource(nullptr); }
-  SharedClock(const SharedClock&) = delete;
-  SharedClock& operator=(const SharedClock&) = delete;
-
-  bool PerformanceFrequency(std::int64_t* ticksPerSecond) override {
-    *ticksPerSecond = 1000000;
-    return true;
-  }
-  bool PerformanceCounter(std::int64_t* ticks) override {
-    *ticks = ticks_.fetch_add(10, std::memory_order_relaxed);
-    return true;
-  }
-  std::uint32_t Milliseconds() override { return 1000; }
-
- private:
-  std::atomic<std::int64_t> ticks_{0};
-};
 
 struct ProcDeleter {
   void operator()(ITZProc* p) const { p->Destroy(); }
@@ -95,7 +71,8 @@ TEST(StreamProcessorThreads, TwoProcessorsOnTwoThreadsWithMetersReadOnAThird) {
     ASSERT_EQ(hive.Create(kMeteringKeyPath, &key), RegStatus::kOk);
     ASSERT_EQ(key.SetDword(kEnableMeteringValue, 1), RegStatus::kOk);
   }
-  SharedClock clock;
+  test::FakeClock clock;  // no call gaps, so no watchdog resets
+  clock.ticksPerRead = 10;
 
   // Every module with a meter word on, and the FIR stage loading a response (the transform
   // specs are built on both threads at once).

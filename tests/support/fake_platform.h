@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,7 +17,8 @@
 
 namespace qx::test {
 
-// Installed while it lives. Counter reads and the frequency query can be made to fail.
+// Installed while it lives. Counter reads and the frequency query can be made to fail. Any
+// thread may read it.
 class FakeClock : public ClockSource {
  public:
   FakeClock() { SetClockSource(this); }
@@ -31,18 +33,17 @@ class FakeClock : public ClockSource {
   }
   bool PerformanceCounter(std::int64_t* value) override {
     if (failCounter) return false;
-    *value = ticks;
-    ticks += ticksPerRead;
+    *value = ticks.fetch_add(ticksPerRead);
     return true;
   }
   std::uint32_t Milliseconds() override { return milliseconds; }
 
-  std::int64_t frequency = 1000000;
-  std::int64_t ticks = 0;
-  std::int64_t ticksPerRead = 0;  // added after each counter read
-  std::uint32_t milliseconds = 0;
-  bool failFrequency = false;
-  bool failCounter = false;
+  std::atomic<std::int64_t> frequency{1000000};
+  std::atomic<std::int64_t> ticks{0};
+  std::atomic<std::int64_t> ticksPerRead{0};  // added after each counter read
+  std::atomic<std::uint32_t> milliseconds{0};
+  std::atomic<bool> failFrequency{false};
+  std::atomic<bool> failCounter{false};
 };
 
 // A fresh registry root for the test, removed afterwards; restores the environment. The root
