@@ -1,6 +1,7 @@
 // Two processors processing and taking parameter blocks on two threads, with level metering on,
-// while a third thread reads both processors' meter words and their shared meter blocks. Built
-// as its own program so that the thread-sanitizer build makes only this.
+// and the flat interface's engines on a third, while a fourth thread reads the meter words of
+// all three and the processors' shared meter blocks. Built as its own program so that the
+// thread-sanitizer build makes only this.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "engine/block_builder.h"
 #include "engine/parameters/module_id.h"
 #include "engine/test_files.h"
+#include "host/flat_interface.h"
 #include "host/metering/metering_block.h"
 #include "platform/registry.h"
 #include "platform/shared_memory.h"
@@ -62,7 +64,7 @@ std::vector<std::unique_ptr<SharedMemory>> OpenAnnouncedBlocks(const char16_t* k
   return blocks;
 }
 
-TEST(StreamProcessorThreads, TwoProcessorsOnTwoThreadsWithMetersReadOnAThird) {
+TEST(StreamProcessorThreads, TwoProcessorsAndTheFlatEnginesOnThreeThreadsMetersReadOnAFourth) {
   test::TempRegistryRoot root;
   {
     RegistryKey hive;
@@ -119,6 +121,8 @@ TEST(StreamProcessorThreads, TwoProcessorsOnTwoThreadsWithMetersReadOnAThird) {
   ASSERT_EQ(blocks.size(), 2u);
   ASSERT_EQ(lfxBlocks.size(), 2u);
   for (auto& b : lfxBlocks) blocks.push_back(std::move(b));
+  tziInitStream(48000, 2, 2);
+  tziEnableDSPEngine(1);
 
   std::vector<float> outputs[2];
   auto work = [&](int p) {
@@ -135,6 +139,19 @@ TEST(StreamProcessorThreads, TwoProcessorsOnTwoThreadsWithMetersReadOnAThird) {
       lfx[p]->Process(in, local.data(), kFrames, false);
     }
   };
+  bool flatFinite = true;
+  auto flat = [&] {
+    std::vector<float> samples(kFrames * 2);
+    for (int call = 0; call < kCalls; ++call) {
+      if (call % 40 == 0) tziLoadDSPParams(full.size(), full.data());
+      if (call % 40 == 20) tziLoadDSPParams(lighter.size(), lighter.data());
+      const float* in = input.data() + static_cast<std::size_t>(call) * kFrames * 2;
+      samples.assign(in, in + kFrames * 2);
+      tziProcess(samples.data(), static_cast<std::int32_t>(samples.size()));
+      tziDownmix(samples.data(), static_cast<std::int32_t>(samples.size()));
+      for (float s : samples) flatFinite = flatFinite && std::isfinite(s);
+    }
+  };
 
   std::atomic<bool> done{false};
   int meterReads = 0;
@@ -148,6 +165,9 @@ TEST(StreamProcessorThreads, TwoProcessorsOnTwoThreadsWithMetersReadOnAThird) {
         for (float w : m.words) allFinite = allFinite && std::isfinite(w);
         ++meterReads;
       }
+      MeterBlock m;
+      tziGetMeterData(&m);
+      for (float w : m.words) allFinite = allFinite && std::isfinite(w);
       for (auto& block : blocks) {
         auto* view = static_cast<MeteringBlock*>(block->View());
         std::atomic_ref<std::int32_t> ready(view->ready);
@@ -165,12 +185,15 @@ TEST(StreamProcessorThreads, TwoProcessorsOnTwoThreadsWithMetersReadOnAThird) {
   });
   std::thread first(work, 0);
   std::thread second(work, 1);
+  std::thread third(flat);
   first.join();
   second.join();
+  third.join();
   done.store(true, std::memory_order_release);
   reader.join();
 
   EXPECT_TRUE(allFinite);
+  EXPECT_TRUE(flatFinite);
   EXPECT_GT(meterReads, 0);
   EXPECT_GT(blockReads, 0);
   // Same input and blocks: the two engines, run side by side, gave the same samples.
@@ -184,6 +207,7 @@ TEST(StreamProcessorThreads, TwoProcessorsOnTwoThreadsWithMetersReadOnAThird) {
   procs[0]->GetMeterData(&m);
   EXPECT_LT(m.words[7], 1.0f);  // the output limiter worked on the boosted bass
   for (int p = 0; p < 2; ++p) procs[p]->DestroyLFXProc(lfx[p]);
+  DllMain(nullptr, kProcessDetach, nullptr);
 }
 
 }  // namespace
