@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -67,22 +68,27 @@ inline std::vector<float> Signal(std::size_t count) {
 }
 
 // A private temporary folder for the whole run, removed at exit; empty when none could be made.
-inline const std::string& RunFolder() {
-  static const std::string folder = [] {
+// The name is kept in a plain array: the exit handler runs after the destructors of statics
+// made before it was registered.
+inline std::string RunFolder() {
+  static char folder[512] = {};
+  static const bool made = [] {
     std::string path = (std::filesystem::temp_directory_path() / "qx-fuzz-XXXXXX").string();
-    if (::mkdtemp(path.data()) == nullptr) return std::string();
+    if (path.size() >= sizeof folder || ::mkdtemp(path.data()) == nullptr) return false;
+    std::memcpy(folder, path.c_str(), path.size() + 1);
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(RunFolder(), ignored);
+      std::filesystem::remove_all(folder, ignored);
     });
-    return path;
+    return true;
   }();
-  return folder;
+  return made ? std::string(folder) : std::string();
 }
 
 // Points the registry at an empty folder: processors made by a target meter nothing.
 inline void UseEmptyRegistry() {
-  if (!RunFolder().empty()) ::setenv(kRegistryRootVariable, RunFolder().c_str(), 1);
+  const std::string folder = RunFolder();
+  if (!folder.empty()) ::setenv(kRegistryRootVariable, folder.c_str(), 1);
 }
 
 }  // namespace qx::fuzz

@@ -34,7 +34,8 @@ std::vector<std::uint32_t> BlockNaming(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (!qx::fuzz::RunFolder().empty()) gFilePath = qx::fuzz::RunFolder() + "/response.qxir";
+  const std::string folder = qx::fuzz::RunFolder();
+  if (!folder.empty()) gFilePath = folder + "/response.qxir";
   return 0;
 }
 
