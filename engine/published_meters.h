@@ -1,6 +1,6 @@
 // The meter words of an engine as a host reads them, possibly on another thread while the
 // engine processes. The engine copies its gains here with relaxed atomic stores at the end of
-// every call that may change them (processing, parameter blocks, resets, stream set-up), and
+// every call that may change them (processing, parameter blocks, resets), and
 // GetMeterData reads only these copies, with relaxed loads: no lock and no barrier on the
 // processing thread. Each word is a whole value of one publication; a block read while a call
 // runs may hold words of two successive publications.

@@ -85,7 +85,6 @@ void GfxEngine::ClearEnableWords() {
 
 void GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
                            std::int32_t outMask, std::int32_t sampleRate) {
-  const PublishMetersOnReturn publish(this);
   inChannels_ = inChannels;
   channels_ = channels;
   inMask_ = inMask;

@@ -44,7 +44,8 @@ class GfxEngine {
   void Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr, float* bl,
                float* br, std::int32_t frames);
   void Reset(std::int32_t full);
-  // Words 0 to 11 as the last call of the four above left them; safe on any thread.
+  // Words 0 to 11 as the last Process, LoadDSPParams or Reset left them (a stream set-up
+  // changes none of them); safe on any thread.
   void GetMeterData(MeterBlock* out) const;
   std::int32_t DetectMono(float l, float r);
 

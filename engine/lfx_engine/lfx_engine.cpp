@@ -32,7 +32,6 @@ void LfxEngine::LoadDefaults() {
 
 void LfxEngine::InitStream(std::int32_t inChannels, std::int32_t outChannels,
                            std::int32_t inMask, std::int32_t outMask, std::int32_t sampleRate) {
-  const PublishMetersOnReturn publish(this);
   inChannels_ = inChannels;
   outChannels_ = outChannels;
   inMask_ = inMask;

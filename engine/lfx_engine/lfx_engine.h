@@ -27,7 +27,8 @@ class LfxEngine {
   void Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr, float* bl,
                float* br, std::int32_t frames, float level);
   void Reset();
-  // Word 0 as the last call of the four above left it; safe on any thread.
+  // Word 0 as the last Process, LoadDSPParams or Reset left it (a stream set-up changes
+  // nothing in it); safe on any thread.
   void GetMeterData(MeterBlock* out) const;
 
   // Module setters.
