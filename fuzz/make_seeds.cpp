@@ -24,10 +24,10 @@ constexpr std::uint8_t kStereo48k = 5 | (1 << 3);
 std::uint32_t Float(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Value words that suit most items somewhere: switches, frequencies, Q, dB, percentages, masks.
-const std::vector<std::uint32_t> kValues = {
-    1,           Float(1000.0f), Float(0.707f), Float(-6.0f), 3,           Float(100.0f),
-    Float(0.5f), Float(6.0f),    0x3FF,         Float(250.0f), Float(1.0f), Float(-12.0f),
-    2,           Float(4000.0f), Float(2.0f),   Float(0.0f)};
+const std::vector<std::uint32_t> kValues = {1,     Float(1000.0f), Float(0.707f), Float(-6.0f),
+                                            3,     Float(100.0f),  Float(0.5f),   Float(6.0f),
+                                            0x3FF, Float(250.0f),  Float(1.0f),   Float(-12.0f),
+                                            2,     Float(4000.0f), Float(2.0f),   Float(0.0f)};
 
 // Header, ModuleConfig (stereo, on), then the module on with sixteen items; the FIR module
 // names the response file instead.
@@ -38,8 +38,8 @@ std::vector<std::uint32_t> ModuleBlock(std::uint32_t id, const std::string& resp
     std::u16string units(responsePath.begin(), responsePath.end());
     units.push_back(u'\0');
     if (units.size() % 2 != 0) units.push_back(u'\0');
-    words.insert(words.end(), {id | (1u << 16), 0, 0x80000000u,
-                               static_cast<std::uint32_t>(units.size() * 2)});
+    words.insert(words.end(),
+                 {id | (1u << 16), 0, 0x80000000u, static_cast<std::uint32_t>(units.size() * 2)});
     for (std::size_t i = 0; i < units.size(); i += 2)
       words.push_back(std::uint32_t{units[i]} | (std::uint32_t{units[i + 1]} << 16));
     return words;

@@ -14,9 +14,9 @@ struct Format {
   std::int32_t inChannels, outChannels, inMask, outMask;
 };
 // Mono, stereo, quad, 5.1 and 7.1 (back and side pairs), with up- and down-mixes.
-constexpr Format kFormats[8] = {{1, 1, 0x4, 0x4},     {2, 2, 0x3, 0x3},   {4, 4, 0x33, 0x33},
-                                {6, 6, 0x3F, 0x3F},   {8, 8, 0x63F, 0x63F}, {2, 6, 0x3, 0x3F},
-                                {6, 2, 0x3F, 0x3},    {8, 2, 0x63F, 0x3}};
+constexpr Format kFormats[8] = {{1, 1, 0x4, 0x4},   {2, 2, 0x3, 0x3},     {4, 4, 0x33, 0x33},
+                                {6, 6, 0x3F, 0x3F}, {8, 8, 0x63F, 0x63F}, {2, 6, 0x3, 0x3F},
+                                {6, 2, 0x3F, 0x3},  {8, 2, 0x63F, 0x3}};
 
 void Run(ITZGFXProc* gfx, ITZLFXProc* lfx, std::uint32_t frames) {
   const std::vector<float> in = qx::fuzz::Signal(std::size_t{frames} * 8);
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MeterBlock meter;
     proc->GetMeterData(&meter);
     if (select.SetUpAgain()) {
-      gfx = proc->InitGFXStream(f.inChannels, f.outChannels, f.inMask, f.outMask,
-                                select.OtherRate());
+      gfx =
+          proc->InitGFXStream(f.inChannels, f.outChannels, f.inMask, f.outMask, select.OtherRate());
       if (gfx != nullptr) Run(gfx, nullptr, select.Frames());
     }
   }

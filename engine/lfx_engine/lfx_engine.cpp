@@ -1,6 +1,5 @@
 #include "engine/lfx_engine/lfx_engine.h"
 
-
 namespace qx {
 
 LfxEngine::LfxEngine(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
@@ -49,9 +48,7 @@ void LfxEngine::Reset() {
 
 void LfxEngine::GetMeterData(MeterBlock* out) const { meters_.Load(out); }
 
-void LfxEngine::PublishMeters() {
-  meters_.Store(on_ != 0, agcSkip_ == 0, {levelControl_.gainOut});
-}
+void LfxEngine::PublishMeters() { meters_.Store(on_ != 0, agcSkip_ == 0, {levelControl_.gainOut}); }
 
 void LfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
                         float* bl, float* br, std::int32_t frames, float level) {

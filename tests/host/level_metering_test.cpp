@@ -256,9 +256,8 @@ TEST_F(LevelMeteringTest, SweepOfAFolderOfFiveThousandEntriesTakesOnePass) {
     ASSERT_TRUE(CreateGuid(&guid));
     const std::u16string text = GuidToString(guid);
     if (i % 50 == 0) {
-      liveBlocks.push_back(SharedMemory::Create(kMeteringObjectPrefix + text,
-                                                sizeof(MeteringBlock), SharedMemoryAccess::kOwner,
-                                                nullptr));
+      liveBlocks.push_back(SharedMemory::Create(kMeteringObjectPrefix + text, sizeof(MeteringBlock),
+                                                SharedMemoryAccess::kOwner, nullptr));
       ASSERT_TRUE(liveBlocks.back());
       Announce(Narrow(text));
       kept.push_back(Narrow(text));
