@@ -31,8 +31,7 @@ struct GroupedMid {
 
   // Step 0 reads unit offset 0 (T(0) is not read); step s >= 1 reads T(s), up to the first 0.
   template <typename Step>
-  [[gnu::always_inline]] static inline void ForEachStep(const std::int32_t* bitReverse,
-                                                        Step step) {
+  [[gnu::always_inline]] static inline void ForEachStep(const std::int32_t* bitReverse, Step step) {
     std::size_t s = 0;
     std::size_t unit = 0;
     do {
@@ -105,8 +104,8 @@ struct GroupedMid {
   }
 
   // dst is 16-byte aligned, overlaps neither base and holds every stage.
-  static void MidSplit(const float* re, const float* im, float* dst, std::size_t n,
-                       const float* tw, const std::int32_t* bitReverse) {
+  static void MidSplit(const float* re, const float* im, float* dst, std::size_t n, const float* tw,
+                       const std::int32_t* bitReverse) {
     if (P::Aligned16(re) && P::Aligned16(im)) {
       FirstStageSplit<true>(re, im, dst, n, bitReverse);
     } else {

@@ -18,22 +18,20 @@ void ComplexForwardMidAltV4(const float* src, float* dst, std::int64_t n,
 void ComplexInverseMidAltV4(const float* src, float* dst, std::int64_t n,
                             const float* stageTwiddles, const std::int32_t* bitReverseTable,
                             float* work) {
-  GroupedMid<Pass, true>::Mid(src, dst, static_cast<std::size_t>(n), stageTwiddles,
-                              bitReverseTable, work);
+  GroupedMid<Pass, true>::Mid(src, dst, static_cast<std::size_t>(n), stageTwiddles, bitReverseTable,
+                              work);
 }
 
-void ComplexForwardMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst,
-                                 std::int64_t n, const float* stageTwiddles,
-                                 const std::int32_t* bitReverseTable) {
-  GroupedMid<Pass, false>::MidSplit(srcRe, srcIm, dst, static_cast<std::size_t>(n),
-                                    stageTwiddles, bitReverseTable);
+void ComplexForwardMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable) {
+  GroupedMid<Pass, false>::MidSplit(srcRe, srcIm, dst, static_cast<std::size_t>(n), stageTwiddles,
+                                    bitReverseTable);
 }
 
-void ComplexInverseMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst,
-                                 std::int64_t n, const float* stageTwiddles,
-                                 const std::int32_t* bitReverseTable) {
-  GroupedMid<Pass, true>::MidSplit(srcRe, srcIm, dst, static_cast<std::size_t>(n),
-                                   stageTwiddles, bitReverseTable);
+void ComplexInverseMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable) {
+  GroupedMid<Pass, true>::MidSplit(srcRe, srcIm, dst, static_cast<std::size_t>(n), stageTwiddles,
+                                   bitReverseTable);
 }
 
 void Radix8StageForwardV4(float* src, float* dst, std::int64_t legDistance, std::int64_t columns,

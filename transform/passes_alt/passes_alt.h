@@ -45,24 +45,18 @@ void ComplexInverseMidAltV4(const float* src, float* dst, std::int64_t n,
 // and srcIm (imaginary part), any alignment each (floats 4-7 of every 8 are not read; srcIm =
 // srcRe + 4 reads one dense QuadSplitLayout array of 4n values). Every stage runs in dst
 // (32n bytes, 16-byte aligned, overlapping neither input). Same bits as the forms above.
-void ComplexForwardMidAltSplitV2(const float* srcRe, const float* srcIm, float* dst,
-                                 std::int64_t n, const float* stageTwiddles,
-                                 const std::int32_t* bitReverseTable);
-void ComplexInverseMidAltSplitV2(const float* srcRe, const float* srcIm, float* dst,
-                                 std::int64_t n, const float* stageTwiddles,
-                                 const std::int32_t* bitReverseTable);
-void ComplexForwardMidAltSplitV3(const float* srcRe, const float* srcIm, float* dst,
-                                 std::int64_t n, const float* stageTwiddles,
-                                 const std::int32_t* bitReverseTable);
-void ComplexInverseMidAltSplitV3(const float* srcRe, const float* srcIm, float* dst,
-                                 std::int64_t n, const float* stageTwiddles,
-                                 const std::int32_t* bitReverseTable);
-void ComplexForwardMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst,
-                                 std::int64_t n, const float* stageTwiddles,
-                                 const std::int32_t* bitReverseTable);
-void ComplexInverseMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst,
-                                 std::int64_t n, const float* stageTwiddles,
-                                 const std::int32_t* bitReverseTable);
+void ComplexForwardMidAltSplitV2(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexInverseMidAltSplitV2(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexForwardMidAltSplitV3(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexInverseMidAltSplitV3(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexForwardMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexInverseMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
 
 // One twiddled radix-8 step: leg j (complex values j d + t, QuadSplitLayout, 16-byte aligned
 // src) times w_j of column t from the 56-float records at twiddles (16-byte aligned, one per

@@ -28,8 +28,8 @@ struct Radix8Single {
   // legs' 4-point DFT, which feeds X3 and X7) is left at park: the real vector of source leg 0,
   // the scratch vector of the unaligned-destination form.
   template <bool kPark>
-  [[gnu::always_inline]] static inline void Group(const float* src, std::size_t d,
-                                                  const float* tw, C* x, float* park) {
+  [[gnu::always_inline]] static inline void Group(const float* src, std::size_t d, const float* tw,
+                                                  C* x, float* park) {
     x[0] = P::LoadGroup(src);
     for (int j = 1; j < 8; ++j) {
       x[j] = P::TwiddleBlock(P::LoadGroup(src + 2 * d * static_cast<std::size_t>(j)), tw, j);
@@ -62,8 +62,8 @@ struct Radix8Single {
   }
 
   template <bool kAligned>
-  static void SplitOut(const float* src, float* re, float* im, std::size_t d,
-                       std::int32_t columns, const float* tw) {
+  static void SplitOut(const float* src, float* re, float* im, std::size_t d, std::int32_t columns,
+                       const float* tw) {
     do {
       C x[8];
       // The split form writes nothing but its two arrays, so it parks nothing.

@@ -1,79 +1,21 @@
 // The four-sequence transforms with a grouped first stage, interleaved and split input, of the
 // SSSE3, in-order and SSE4.1 variants: block L bit for bit the mid-size transform of sequence
 // L, in every placement, with the input bytes and table entry they must not read poisoned.
-#include <gtest/gtest.h>
-
 #include <cstring>
-#include <ostream>
-#include <string>
 #include <vector>
 
+#include "grouped_family.h"
 #include "support/guarded_buffer.h"
-#include "support/variant_cpu.h"
-#include "transform/passes/pass_test_support.h"
-#include "transform/passes/passes.h"
-#include "transform/passes_alt/passes_alt.h"
-#include "transform/stage_twiddles.h"
-#include "transform/variant.h"
 
 namespace qx::test {
 namespace {
 
-using MidFn = void (*)(const float*, float*, unsigned, const float*, const std::int32_t*, void*);
-using AltFn = void (*)(const float*, float*, std::int64_t, const float*, const std::int32_t*,
-                       float*);
-using AltSplitFn = void (*)(const float*, const float*, float*, std::int64_t, const float*,
-                            const std::int32_t*);
-
-struct Family {
-  const char* name;
-  int slot;
-  StageTwiddleBuilder build;
-  MidFn mid[2];  // forward, inverse
-  AltFn alt[2];
-  AltSplitFn altSplit[2];
-};
-void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
-
-const Family kFamilies[] = {
-    {"Ssse3",
-     kSlotSsse3,
-     BuildStageTwiddlesV2,
-     {ComplexForwardMidV2, ComplexInverseMidV2},
-     {ComplexForwardMidAltV2, ComplexInverseMidAltV2},
-     {ComplexForwardMidAltSplitV2, ComplexInverseMidAltSplitV2}},
-    {"Sse2InOrder",
-     kSlotSse2InOrder,
-     BuildStageTwiddlesV3,
-     {ComplexForwardMidV3, ComplexInverseMidV3},
-     {ComplexForwardMidAltV3, ComplexInverseMidAltV3},
-     {ComplexForwardMidAltSplitV3, ComplexInverseMidAltSplitV3}},
-    {"Sse41",
-     kSlotSse41,
-     BuildStageTwiddlesV2,
-     {ComplexForwardMidV4, ComplexInverseMidV4},
-     {ComplexForwardMidAltV4, ComplexInverseMidAltV4},
-     {ComplexForwardMidAltSplitV4, ComplexInverseMidAltSplitV4}},
-};
-
-class GroupedFamily : public ::testing::TestWithParam<Family> {
- protected:
-  void SetUp() override {
-    if (!VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
-  }
-  const Family& f = GetParam();
-};
+using GroupedMid = GroupedFamilyTest;
 
 constexpr std::uint32_t kPoisonBits = 0x7fa00bad;  // a NaN: it would spread into any result
 
 void Poison(float* p, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) std::memcpy(p + i, &kPoisonBits, 4);
-}
-
-std::size_t Mismatches(const float* a, const float* b, std::size_t count) {
-  std::size_t m = 0;
-  for (std::size_t i = 0; i < count; ++i) m += std::memcmp(a + i, b + i, 4) != 0;
-  return m;
 }
 
 // Four random sequences of n values, the tables of order c (entry T(0), never read, poisoned)
@@ -85,11 +27,11 @@ struct Case {
   std::vector<std::int32_t> brt;
   std::vector<float> want[2][4];
 
-  Case(const Family& f, int c) : n(std::size_t{1} << c) {
+  Case(const GroupedFamily& f, int c) : n(std::size_t{1} << c) {
     tw = StageTwiddles(c, f.build);
     brt = BitReverseTable(c);
-    for (int l = 0; l < 4; ++l) x[l] = RandomFloats(2 * n, 500u + 4u * static_cast<unsigned>(c) +
-                                                               static_cast<unsigned>(l));
+    for (int l = 0; l < 4; ++l)
+      x[l] = RandomFloats(2 * n, 500u + 4u * static_cast<unsigned>(c) + static_cast<unsigned>(l));
     for (int dir = 0; dir < 2; ++dir) {
       for (int l = 0; l < 4; ++l) {
         want[dir][l].resize(2 * n);
@@ -105,7 +47,7 @@ struct Case {
     std::size_t m = 0;
     for (std::size_t l = 0; l < 4; ++l) {
       const std::vector<float> got = SplitToInterleaved(dst + 2 * n * l, n);
-      m += Mismatches(got.data(), want[dir][l].data(), 2 * n);
+      m += BitMismatches(got.data(), want[dir][l].data(), 2 * n);
     }
     return m;
   }
@@ -126,7 +68,7 @@ constexpr Placement kPlacements[] = {{"out of place", false, 0, 0, false},
 // n = 64 to 131072 (every stage plan), both directions, every placement: block L is the
 // mid-size transform of lane L whatever bytes 32-63 of the groups hold; work is used exactly
 // when it must be, and nothing outside src, dst and work is written.
-TEST_P(GroupedFamily, InterleavedGroupsGiveTheMidSizeTransformOfEachLane) {
+TEST_P(GroupedMid, InterleavedGroupsGiveTheMidSizeTransformOfEachLane) {
   for (int c = 6; c <= 17; ++c) {
     const Case k(f, c);
     const std::size_t n = k.n;
@@ -160,18 +102,15 @@ TEST_P(GroupedFamily, InterleavedGroupsGiveTheMidSizeTransformOfEachLane) {
 // Split input, both bases aligned or not (one dense QuadSplitLayout array, or two arrays
 // whose unread floats 4-7 of every 8 are poisoned): the blocks of the interleaved form, with
 // dst the only memory written.
-TEST_P(GroupedFamily, SplitInputGivesTheSameBlocks) {
+TEST_P(GroupedMid, SplitInputGivesTheSameBlocks) {
   struct Bases {
     const char* name;
     bool dense;
     std::size_t reOffset, imOffset;
   };
-  constexpr Bases kBases[] = {{"dense", true, 0, 0},
-                              {"dense unaligned", true, 1, 0},
-                              {"two arrays", false, 0, 0},
-                              {"re unaligned", false, 3, 0},
-                              {"im unaligned", false, 0, 2},
-                              {"both unaligned", false, 1, 1}};
+  constexpr Bases kBases[] = {{"dense", true, 0, 0},         {"dense unaligned", true, 1, 0},
+                              {"two arrays", false, 0, 0},   {"re unaligned", false, 3, 0},
+                              {"im unaligned", false, 0, 2}, {"both unaligned", false, 1, 1}};
   for (int c : {6, 7, 8, 9, 10, 11, 13, 16, 17}) {
     const Case k(f, c);
     const std::size_t n = k.n;
@@ -205,10 +144,8 @@ TEST_P(GroupedFamily, SplitInputGivesTheSameBlocks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, GroupedFamily, ::testing::ValuesIn(kFamilies),
-                         [](const ::testing::TestParamInfo<Family>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Variants, GroupedMid, ::testing::ValuesIn(kGroupedFamilies),
+                         GroupedFamilyName);
 
 }  // namespace
 }  // namespace qx::test

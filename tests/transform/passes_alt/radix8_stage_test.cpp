@@ -3,73 +3,16 @@
 // (interleaved and split output, every placement); they run whole groups of four columns and
 // read only those groups' twiddle records; the unaligned interleaved form leaves its scratch
 // value in source leg 0.
-#include <gtest/gtest.h>
-
 #include <cstring>
-#include <ostream>
-#include <string>
 #include <vector>
 
+#include "grouped_family.h"
 #include "support/guarded_buffer.h"
-#include "support/variant_cpu.h"
-#include "transform/passes/pass_test_support.h"
-#include "transform/passes/passes.h"
-#include "transform/passes_alt/passes_alt.h"
-#include "transform/stage_twiddles.h"
-#include "transform/variant.h"
 
 namespace qx::test {
 namespace {
 
-using MidFn = void (*)(const float*, float*, unsigned, const float*, const std::int32_t*, void*);
-using StageFn = void (*)(float*, float*, std::int64_t, std::int64_t, const float*);
-using SplitOutFn = void (*)(const float*, float*, float*, std::int64_t, std::int32_t,
-                            const float*);
-
-struct Family {
-  const char* name;
-  int slot;
-  StageTwiddleBuilder build;
-  MidFn mid[2];  // forward, inverse
-  StageFn stage[2];
-  SplitOutFn splitOut[2];
-};
-void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
-
-const Family kFamilies[] = {
-    {"Ssse3",
-     kSlotSsse3,
-     BuildStageTwiddlesV2,
-     {ComplexForwardMidV2, ComplexInverseMidV2},
-     {Radix8StageForwardV2, Radix8StageInverseV2},
-     {Radix8StageForwardSplitOutV2, Radix8StageInverseSplitOutV2}},
-    {"Sse2InOrder",
-     kSlotSse2InOrder,
-     BuildStageTwiddlesV3,
-     {ComplexForwardMidV3, ComplexInverseMidV3},
-     {Radix8StageForwardV3, Radix8StageInverseV3},
-     {Radix8StageForwardSplitOutV3, Radix8StageInverseSplitOutV3}},
-    {"Sse41",
-     kSlotSse41,
-     BuildStageTwiddlesV2,
-     {ComplexForwardMidV4, ComplexInverseMidV4},
-     {Radix8StageForwardV4, Radix8StageInverseV4},
-     {Radix8StageForwardSplitOutV4, Radix8StageInverseSplitOutV4}},
-};
-
-class Radix8Family : public ::testing::TestWithParam<Family> {
- protected:
-  void SetUp() override {
-    if (!VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
-  }
-  const Family& f = GetParam();
-};
-
-std::size_t Mismatches(const float* a, const float* b, std::size_t count) {
-  std::size_t m = 0;
-  for (std::size_t i = 0; i < count; ++i) m += std::memcmp(a + i, b + i, 4) != 0;
-  return m;
-}
+using Radix8Stage = GroupedFamilyTest;
 
 // A transform of N = 2^c points cut before its last radix-8 stage: the table of order c, the
 // mid-size transform of x, and in `legs` (QuadSplitLayout) the d = N/8 point transforms of
@@ -81,7 +24,7 @@ struct Cut {
   std::vector<float> legs;
   std::vector<float> want;
 
-  Cut(const Family& f, int c, int dir) : n(std::size_t{1} << c), d(n / 8) {
+  Cut(const GroupedFamily& f, int c, int dir) : n(std::size_t{1} << c), d(n / 8) {
     tw = StageTwiddles(c, f.build);
     const std::vector<float> x = RandomFloats(2 * n, 700u + static_cast<unsigned>(c));
     const std::vector<std::int32_t> brt = BitReverseTable(c);
@@ -133,7 +76,7 @@ float ParkedValue(const std::vector<float>& legs, std::size_t d, const float* tw
 // N = 2^7 to 2^17, both directions: interleaved out of place (aligned and not) and in place,
 // split output aligned and not, all give the mid-size transform's bits. Only the unaligned
 // interleaved form writes its source, and only the real vectors of leg 0, with H.re.
-TEST_P(Radix8Family, FinishesTheMidSizeTransformBitForBit) {
+TEST_P(Radix8Stage, FinishesTheMidSizeTransformBitForBit) {
   for (int c : {7, 8, 9, 10, 12, 14, 17}) {
     for (int dir = 0; dir < 2; ++dir) {
       const Cut k(f, c, dir);
@@ -145,7 +88,7 @@ TEST_P(Radix8Family, FinishesTheMidSizeTransformBitForBit) {
         GuardedBuffer src(2 * n), dst(2 * n, offset);
         std::memcpy(src.data(), k.legs.data(), 8 * n);
         f.stage[dir](src.data(), dst.data(), dd, dd, k.LastSegment());
-        EXPECT_EQ(Mismatches(dst.data(), k.want.data(), 2 * n), 0u);
+        EXPECT_EQ(BitMismatches(dst.data(), k.want.data(), 2 * n), 0u);
         EXPECT_TRUE(src.GuardsIntact() && dst.GuardsIntact());
         std::vector<float> expectSrc = k.legs;
         if (offset % 4 != 0) {
@@ -153,7 +96,7 @@ TEST_P(Radix8Family, FinishesTheMidSizeTransformBitForBit) {
             expectSrc[8 * (t / 4) + t % 4] = ParkedValue(k.legs, d, k.LastSegment(), t, dir);
           }
         }
-        EXPECT_EQ(Mismatches(src.data(), expectSrc.data(), 2 * n), 0u) << "source";
+        EXPECT_EQ(BitMismatches(src.data(), expectSrc.data(), 2 * n), 0u) << "source";
 
         GuardedBuffer re(n, offset), im(n, 3 * offset);
         f.splitOut[dir](k.legs.data(), re.data(), im.data(), dd, static_cast<std::int32_t>(d),
@@ -163,14 +106,14 @@ TEST_P(Radix8Family, FinishesTheMidSizeTransformBitForBit) {
           got[2 * i] = re[i];
           got[2 * i + 1] = im[i];
         }
-        EXPECT_EQ(Mismatches(got.data(), k.want.data(), 2 * n), 0u) << "split output";
+        EXPECT_EQ(BitMismatches(got.data(), k.want.data(), 2 * n), 0u) << "split output";
         EXPECT_TRUE(re.GuardsIntact() && im.GuardsIntact());
       }
       SCOPED_TRACE(::testing::Message() << "n " << n << " in place");
       GuardedBuffer data(2 * n);
       std::memcpy(data.data(), k.legs.data(), 8 * n);
       f.stage[dir](data.data(), data.data(), dd, dd, k.LastSegment());
-      EXPECT_EQ(Mismatches(data.data(), k.want.data(), 2 * n), 0u);
+      EXPECT_EQ(BitMismatches(data.data(), k.want.data(), 2 * n), 0u);
       EXPECT_TRUE(data.GuardsIntact());
     }
   }
@@ -179,7 +122,7 @@ TEST_P(Radix8Family, FinishesTheMidSizeTransformBitForBit) {
 // Legs 16 values apart with fewer columns: ceil(columns / 4) whole groups (at least one) give
 // the full run's values there, the columns past them stay unwritten, and the records past
 // them (poisoned) are not read.
-TEST_P(Radix8Family, RunsWholeGroupsOfColumnsAndReadsOnlyTheirRecords) {
+TEST_P(Radix8Stage, RunsWholeGroupsOfColumnsAndReadsOnlyTheirRecords) {
   const Cut k(f, 7, 0);
   const std::size_t d = k.d;  // 16: four groups
   std::vector<float> full(2 * k.n);
@@ -199,9 +142,11 @@ TEST_P(Radix8Family, RunsWholeGroupsOfColumnsAndReadsOnlyTheirRecords) {
       for (std::size_t t = 0; t < d; ++t) {
         const std::size_t i = q * d + t;
         if (t < 4 * groups) {
-          EXPECT_EQ(Mismatches(&dst[2 * i], &full[2 * i], 2), 0u) << "output " << q << " col " << t;
-          EXPECT_EQ(Mismatches(&re[i], &full[2 * i], 1) + Mismatches(&im[i], &full[2 * i + 1], 1),
-                    0u);
+          EXPECT_EQ(BitMismatches(&dst[2 * i], &full[2 * i], 2), 0u)
+              << "output " << q << " col " << t;
+          EXPECT_EQ(
+              BitMismatches(&re[i], &full[2 * i], 1) + BitMismatches(&im[i], &full[2 * i + 1], 1),
+              0u);
         } else {
           std::uint32_t bits[4];
           std::memcpy(bits, &dst[2 * i], 8);
@@ -214,10 +159,8 @@ TEST_P(Radix8Family, RunsWholeGroupsOfColumnsAndReadsOnlyTheirRecords) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, Radix8Family, ::testing::ValuesIn(kFamilies),
-                         [](const ::testing::TestParamInfo<Family>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Variants, Radix8Stage, ::testing::ValuesIn(kGroupedFamilies),
+                         GroupedFamilyName);
 
 }  // namespace
 }  // namespace qx::test
