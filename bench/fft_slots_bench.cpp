@@ -20,11 +20,12 @@ struct SlotInfo {
   int lastOrder;
 };
 
-// Slot 0 as "ours" (the entry points run it), FFTW, and slots 2 to 4 where the processor has
+// Slot 0 as "ours" (the entry points run it), FFTW, and slots 2 to 6 where the processor has
 // their instructions.
 const bool kRegistered = [] {
   static const qx::TransformOps kSlots[] = {qx::SlotOps(0), qx::SlotOps(1), qx::SlotOps(2),
-                                            qx::SlotOps(3), qx::SlotOps(4)};
+                                            qx::SlotOps(3), qx::SlotOps(4), qx::SlotOps(5),
+                                            qx::SlotOps(6)};
   const SlotInfo slots[] = {
       {0, true, qx::DriverTraits<qx::VariantSse2>::kLastBuiltOrder},
       {2, __builtin_cpu_supports("ssse3") != 0,
@@ -32,6 +33,9 @@ const bool kRegistered = [] {
       {3, true, qx::DriverTraits<qx::VariantSse2InOrder>::kLastBuiltOrder},
       {4, __builtin_cpu_supports("sse4.1") != 0,
        qx::DriverTraits<qx::VariantSse41>::kLastBuiltOrder},
+      {5, __builtin_cpu_supports("avx") != 0, qx::DriverTraits<qx::VariantAvx>::kLastBuiltOrder},
+      {6, __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0,
+       qx::DriverTraits<qx::VariantAvxFma>::kLastBuiltOrder},
   };
   for (const SlotInfo& info : slots) {
     if (!info.runsHere) continue;

@@ -11,15 +11,15 @@ std::int32_t gVariantIndex = 0;
 
 // clang-format off
 constinit const DispatchTables kDispatchTables = {
-  //                          slot 0                      slot 1                      slot 2                        slot 3                        slot 4                      5        6
-  .freeAligned =             {FreeAlignedImpl,            FreeAlignedImpl,            FreeAlignedImplV2,            FreeAlignedImplV2,            FreeAlignedImpl,            nullptr, nullptr},
-  .releaseRealSpec =         {ReleaseRealSpecImpl,        ReleaseRealSpecImpl,        ReleaseRealSpecImpl,          ReleaseRealSpecImplV3,        ReleaseRealSpecImpl,        nullptr, nullptr},
-  .inverseRealInPlace =      {InverseRealInPlaceImpl,     InverseRealInPlaceImpl,     InverseRealInPlaceImplV2,     InverseRealInPlaceImplV3,     InverseRealInPlaceImplV4,   nullptr, nullptr},
-  .multiplyPackedSpectrum =  {MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImplV2, MultiplyPackedSpectrumImplV2, MultiplyPackedSpectrumImpl, nullptr, nullptr},
-  .forwardRealInPlace =      {ForwardRealInPlaceImpl,     ForwardRealInPlaceImpl,     ForwardRealInPlaceImplV2,     ForwardRealInPlaceImplV3,     ForwardRealInPlaceImplV4,   nullptr, nullptr},
-  .forwardReal =             {RealForwardDriver,          RealForwardDriver,          RealForwardDriverV2,          RealForwardDriverV3,          RealForwardDriverV4,        nullptr, nullptr},
-  .createRealSpec =          {CreateRealSpecImpl,         CreateRealSpecImpl,         CreateRealSpecImplV2,         CreateRealSpecImplV3,         CreateRealSpecImplV4,       nullptr, nullptr},
-  .allocFloats =             {AllocFloatsImpl,            AllocFloatsImpl,            AllocFloatsImplV2,            AllocFloatsImplV2,            AllocFloatsImpl,            nullptr, nullptr},
+  //                         slot 0                      slot 1                      slot 2                        slot 3                        slot 4                      slot 5                        slot 6
+  .freeAligned =            {FreeAlignedImpl,            FreeAlignedImpl,            FreeAlignedImplV2,            FreeAlignedImplV2,            FreeAlignedImpl,            FreeAlignedImplV5,            FreeAlignedImplV5},
+  .releaseRealSpec =        {ReleaseRealSpecImpl,        ReleaseRealSpecImpl,        ReleaseRealSpecImpl,          ReleaseRealSpecImplV3,        ReleaseRealSpecImpl,        ReleaseRealSpecImplV5,        ReleaseRealSpecImplV5},
+  .inverseRealInPlace =     {InverseRealInPlaceImpl,     InverseRealInPlaceImpl,     InverseRealInPlaceImplV2,     InverseRealInPlaceImplV3,     InverseRealInPlaceImplV4,   InverseRealInPlaceImplV5,     InverseRealInPlaceImplV6},
+  .multiplyPackedSpectrum = {MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImplV2, MultiplyPackedSpectrumImplV2, MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImplV5, MultiplyPackedSpectrumImplV6},
+  .forwardRealInPlace =     {ForwardRealInPlaceImpl,     ForwardRealInPlaceImpl,     ForwardRealInPlaceImplV2,     ForwardRealInPlaceImplV3,     ForwardRealInPlaceImplV4,   ForwardRealInPlaceImplV5,     ForwardRealInPlaceImplV6},
+  .forwardReal =            {RealForwardDriver,          RealForwardDriver,          RealForwardDriverV2,          RealForwardDriverV3,          RealForwardDriverV4,        RealForwardDriverV5,          RealForwardDriverV6},
+  .createRealSpec =         {CreateRealSpecImpl,         CreateRealSpecImpl,         CreateRealSpecImplV2,         CreateRealSpecImplV3,         CreateRealSpecImplV4,       CreateRealSpecImplV5,         CreateRealSpecImplV6},
+  .allocFloats =            {AllocFloatsImpl,            AllocFloatsImpl,            AllocFloatsImplV2,            AllocFloatsImplV2,            AllocFloatsImpl,            AllocFloatsImplV5,            AllocFloatsImplV5},
 };
 // clang-format on
 

@@ -77,7 +77,7 @@ struct DriverTraits<VariantAvx> {
   static constexpr int kPassesOrder = 0;
   static constexpr int kFirstLargeOrder = 20;
   static constexpr int kComplexKernelEntries = 7;
-  static constexpr int kLastBuiltOrder = -1;
+  static constexpr int kLastBuiltOrder = 29;
 };
 
 template <>

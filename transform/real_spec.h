@@ -95,4 +95,13 @@ TransformStatus CreateRealSpecImplV3(RealSpec** out, int order, int flag, int hi
 TransformStatus CreateRealSpecImplV4(RealSpec** out, int order, int flag, int hint);
 TransformStatus ReleaseRealSpecImplV3(RealSpec* spec);  // slot 3
 
+// The 256-bit variants' members (ReleaseRealSpecImplV5 serves slots 5 and 6).
+TransformStatus InitRealSpecV5(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus InitRealSpecV6(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus CreateRealSpecImplV5(RealSpec** out, int order, int flag, int hint);
+TransformStatus CreateRealSpecImplV6(RealSpec** out, int order, int flag, int hint);
+TransformStatus ReleaseRealSpecImplV5(RealSpec* spec);
+
 }  // namespace qx

@@ -86,10 +86,11 @@ TEST(FirConvolver, MatchesDirectConvolutionForEveryTapCountAndCallLength) {
   }
 }
 
-// Run with the bodies of slots 0, 2, 3 and 4, the convolver gives slot 0's output to the
+// Run with the bodies of slots 0, 2, 3, 4, 5 and 6, the convolver gives slot 0's output to the
 // transforms' rounding, for every response whose transform order the slot runs.
 TEST(FirConvolver, EverySlotsTransformsGiveTheSameOutput) {
-  const int slots[] = {kSlotSse2, kSlotSsse3, kSlotSse2InOrder, kSlotSse41};
+  const int slots[] = {kSlotSse2, kSlotSsse3, kSlotSse2InOrder, kSlotSse41, kSlotAvx,
+                       kSlotAvxFma};
   for (int count : {5, 32, 300, 2230}) {
     const auto taps = RandomTaps(count, 77u + static_cast<unsigned>(count));
     std::mt19937 rng(static_cast<unsigned>(count));

@@ -71,6 +71,10 @@ struct Slot {
         return RealInverseDriverV3(src, dst, spec, work);
       case kSlotSse41:
         return RealInverseDriverV4(src, dst, spec, work);
+      case kSlotAvx:
+        return RealInverseDriverV5(src, dst, spec, work);
+      case kSlotAvxFma:
+        return RealInverseDriverV6(src, dst, spec, work);
       default:
         return RealInverseDriver(src, dst, spec, work);
     }
@@ -358,7 +362,9 @@ INSTANTIATE_TEST_SUITE_P(Slots, RealTransform,
                          ::testing::Values(SlotCase{0, 17}, SlotCase{1, 17},
                                            SlotCase{2, std::min(17, test::LastBuiltOrder(2))},
                                            SlotCase{3, std::min(17, test::LastBuiltOrder(3))},
-                                           SlotCase{4, std::min(17, test::LastBuiltOrder(4))}),
+                                           SlotCase{4, std::min(17, test::LastBuiltOrder(4))},
+                                           SlotCase{5, std::min(17, test::LastBuiltOrder(5))},
+                                           SlotCase{6, std::min(17, test::LastBuiltOrder(6))}),
                          [](const ::testing::TestParamInfo<SlotCase>& p) {
                            return "Slot" + std::to_string(p.param.slot);
                          });

@@ -21,6 +21,15 @@ void BitReverseInPlace(float* data, int n, const std::int32_t* table);
 void BitReverseCopy(const float* src, float* dst, int n, const std::int32_t* table);
 void PermuteBlockBySwapList(float* block, int count, const std::int32_t* list);
 
+// The members the 256-bit variants' large-size transforms call: the same permutations (n and
+// count as 64-bit counts), with the upper halves of the vector registers cleared on return.
+void BitReverseInPlaceV5(float* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopyV5(const float* src, float* dst, std::int64_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV5(float* block, std::int64_t count, const std::int32_t* list);
+void BitReverseInPlaceV6(float* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopyV6(const float* src, float* dst, std::int64_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV6(float* block, std::int64_t count, const std::int32_t* list);
+
 // The other members of the family (no caller in the library).
 void PermuteBySwapListInPlace32(float* data, int count, const std::int32_t* list);
 void PermuteBySwapListInPlace32B(float* data, int count, const std::int32_t* list);

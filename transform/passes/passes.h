@@ -84,4 +84,39 @@ void ComplexInversePassesV4(float* data, unsigned n, const float* stageTwiddles,
 void ComplexInversePassesScaledV4(float* data, unsigned n, const float* stageTwiddles, void* work,
                                   std::int32_t mode, float scale);
 
+// The 256-bit members: VariantAvx (V5) and VariantAvxFma (V6, fused twiddle products). They
+// run the AVX stage plan on the AVX StageTwiddleTable (BuildStageTwiddlesV5/V6) and work in
+// OctSplitLayout from their second stage on.
+//
+// Mid-size: n a power of two from 64 to 262144, src equal to dst or disjoint, any 4-byte
+// alignment. The first stage reads only T(16), T(32), ..., T(n/4) of bitReverseTable. work
+// (8n bytes, 32-byte aligned) is used when src equals dst or dst is not 32-byte aligned;
+// otherwise it is not touched and may be null.
+void ComplexForwardMidV5(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidV5(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidScaledV5(const float* src, float* dst, unsigned n,
+                               const float* stageTwiddles, const std::int32_t* bitReverseTable,
+                               void* work, float scale);
+void ComplexForwardMidV6(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidV6(const float* src, float* dst, unsigned n, const float* stageTwiddles,
+                         const std::int32_t* bitReverseTable, void* work);
+void ComplexInverseMidScaledV6(const float* src, float* dst, unsigned n,
+                               const float* stageTwiddles, const std::int32_t* bitReverseTable,
+                               void* work, float scale);
+
+// Passes: n a power of two of at least 4096, in bit-reversed order, in place. mode 1 leaves
+// the result interleaved, any other mode in OctSplitLayout. work (8n bytes, 32-byte aligned,
+// not overlapping data) is used only when data is not 32-byte aligned.
+void ComplexForwardPassesV5(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+void ComplexInversePassesV5(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+void ComplexForwardPassesV6(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+void ComplexInversePassesV6(float* data, unsigned n, const float* stageTwiddles, void* work,
+                            std::int32_t mode);
+
 }  // namespace qx

@@ -39,6 +39,10 @@ inline TransformStatus Inverse(const float* src, float* dst, const RealSpec* spe
       return RealInverseDriverV3(src, dst, spec, nullptr);
     case kSlotSse41:
       return RealInverseDriverV4(src, dst, spec, nullptr);
+    case kSlotAvx:
+      return RealInverseDriverV5(src, dst, spec, nullptr);
+    case kSlotAvxFma:
+      return RealInverseDriverV6(src, dst, spec, nullptr);
     default:
       return RealInverseDriver(src, dst, spec, nullptr);
   }
@@ -61,6 +65,12 @@ class Spec {
   int slot_;
   RealSpec* spec_ = nullptr;
 };
+
+// p rounded up to the next 64-byte boundary.
+inline void* AlignUp64Bytes(void* p) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(p);
+  return reinterpret_cast<void*>((bits + 63) & ~std::uintptr_t{63});
+}
 
 // count floats, offsetFloats past a 64-byte boundary, with 64 guard floats on each side.
 class Floats {

@@ -39,7 +39,7 @@ TEST_P(LargeRealTransformSlow, MatchesTheReferenceInBothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, LargeRealTransformSlow,
-                         ::testing::ValuesIn(test::SlotOrders({0, 2, 3, 4}, 23, 29)),
+                         ::testing::ValuesIn(test::SlotOrders({0, 2, 3, 4, 5, 6}, 23, 29)),
                          test::SlotOrderName);
 
 // Rows of real order 26 go through the deeper level, which scales them; the result is still

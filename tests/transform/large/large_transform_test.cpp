@@ -1,4 +1,4 @@
-// The real transforms of slots 0 and 2 to 4 (real orders 2 to 22 here; 23 to 29 in the slow
+// The real transforms of slots 0 and 2 to 6 (real orders 2 to 22 here; 23 to 29 in the slow
 // test) against a double-precision reference, exact power-of-two scaling, the walk through
 // the column twiddle table, the out-of-place complex forms, and the column passes, gather and
 // scatter on small fixtures.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "large_test_support.h"
+#include "support/variant_cpu.h"
 #include "support/reference_dft.h"
 #include "support/variant_cpu.h"
 #include "transform/large/column_passes.h"
@@ -69,7 +70,7 @@ TEST_P(LargeRealTransform, MatchesTheReferenceInBothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, LargeRealTransform,
-                         ::testing::ValuesIn(test::SlotOrders({0, 2, 3, 4}, 2, 22)),
+                         ::testing::ValuesIn(test::SlotOrders({0, 2, 3, 4, 5, 6}, 2, 22)),
                          test::SlotOrderName);
 
 // Real order 23, the first with eight row bits (radix-8 column stages) in slot 0 and where
@@ -80,7 +81,7 @@ TEST(LargeRealTransformEightRowBits, MatchesTheReference) {
   const std::size_t n = std::size_t{1} << kOrder;
   std::vector<double> ref(n);
   test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(23, i); }, n, ref.data());
-  for (int slot : {0, 2, 3, 4}) {
+  for (int slot : {0, 2, 3, 4, 5, 6}) {
     if (!test::VariantRunsHere(slot)) continue;
     test::CheckOrder(kOrder, ScaleInverseByN, 23, ref.data(), 3, slot);
   }
@@ -349,29 +350,42 @@ TEST(RowGatherScatter, ConvertingScatterInterleavesQuadSplitGroups) {
 }
 
 // A block of 5 rows x 16 values of a 40-value-wide array: gather copies exactly it, a plain
-// scatter of a changed work buffer writes exactly it, at every alignment of the strided side.
+// scatter of a changed work buffer writes exactly it, at every alignment of the strided side;
+// the 128-bit pair and the 256-bit one (which takes any alignment of the work side too).
 TEST(RowGatherScatter, GatherAndScatterMoveExactlyTheBlock) {
+  using Gather = void (*)(const float*, float*, int, int, int);
+  using Scatter = void (*)(float*, const float*, int, int, int, int);
+  struct Pair {
+    Gather gather;
+    Scatter scatter;
+    int slot;
+    std::size_t workOffset;
+  };
+  const Pair pairs[] = {{GatherRows, ScatterRows, kSlotSse2, 0},
+                        {GatherRowsV5, ScatterRowsV5, kSlotAvx, 3}};
   constexpr int kStride = 40, kRows = 5, kCols = 16, kFirst = 8;
-  std::vector<float> want;
-  for (std::size_t offset : {0u, 1u, 2u}) {
-    Floats array(2 * kStride * kRows, offset);
-    for (int i = 0; i < 2 * kStride * kRows; ++i) array[i] = static_cast<float>(i);
-    Floats work(2 * kRows * kCols);
-    GatherRows(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols);
-    for (int r = 0; r < kRows; ++r) {
-      for (int f = 0; f < 2 * kCols; ++f) {
-        ASSERT_EQ(work[2 * kCols * r + f], array[2 * (kStride * r + kFirst) + f]);
+  for (const Pair& pair : pairs) {
+    if (!test::VariantRunsHere(pair.slot)) continue;
+    for (std::size_t offset : {0u, 1u, 2u, 6u}) {
+      Floats array(2 * kStride * kRows, offset);
+      for (int i = 0; i < 2 * kStride * kRows; ++i) array[i] = static_cast<float>(i);
+      Floats work(2 * kRows * kCols, pair.workOffset);
+      pair.gather(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols);
+      for (int r = 0; r < kRows; ++r) {
+        for (int f = 0; f < 2 * kCols; ++f) {
+          ASSERT_EQ(work[2 * kCols * r + f], array[2 * (kStride * r + kFirst) + f]);
+        }
       }
+      for (int i = 0; i < 2 * kRows * kCols; ++i) work[i] = -work[i] - 0.5f;
+      pair.scatter(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols, 0);
+      for (int i = 0; i < 2 * kStride * kRows; ++i) {
+        const int col = (i / 2) % kStride;
+        const bool inBlock = col >= kFirst && col < kFirst + kCols;
+        ASSERT_EQ(array[i], inBlock ? -static_cast<float>(i) - 0.5f : static_cast<float>(i))
+            << "slot " << pair.slot << " offset " << offset << " float " << i;
+      }
+      EXPECT_TRUE(array.GuardsIntact() && work.GuardsIntact());
     }
-    for (int i = 0; i < 2 * kRows * kCols; ++i) work[i] = -work[i] - 0.5f;
-    ScatterRows(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols, 0);
-    for (int i = 0; i < 2 * kStride * kRows; ++i) {
-      const int col = (i / 2) % kStride;
-      const bool inBlock = col >= kFirst && col < kFirst + kCols;
-      ASSERT_EQ(array[i], inBlock ? -static_cast<float>(i) - 0.5f : static_cast<float>(i))
-          << "offset " << offset << " float " << i;
-    }
-    EXPECT_TRUE(array.GuardsIntact() && work.GuardsIntact());
   }
 }
 
