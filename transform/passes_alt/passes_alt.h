@@ -91,4 +91,97 @@ void ComplexForwardPassesSplitV6(float* re, float* im, std::int64_t n, const flo
 void ComplexInversePassesSplitV6(float* re, float* im, std::int64_t n, const float* stageTwiddles,
                                  float* work);
 
+// ---- grouped-first-stage transforms and single radix-8 stages ------------------------------
+//
+// Members of VariantSsse3 (V2), VariantSse2InOrder (V3) and VariantSse41 (V4): the same code
+// each, with the tables of BuildStageTwiddlesV2 (V3: BuildStageTwiddlesV3) and the
+// BitReverseTable. Forward computes X(k) = sum x(m) e^(-2 pi i k m / n), inverse the same with
+// e^(+...); neither scales.
+
+// Four sequences of n points (a power of two from 64 to 131072) at once, sequence L in lane L
+// of n input groups of 64 bytes: x_L(g) is the complex value at byte 64g + 8L of src (bytes
+// 32-63 of each group are not read; any alignment). dst receives four blocks of n values in
+// QuadSplitLayout, block L (at byte 8nL) the spectrum of sequence L in natural order, bit for
+// bit ComplexForwardMidV2 / ComplexInverseMidV2 of that sequence. The stages run in dst when
+// src differs from it and dst is 16-byte aligned (work untouched), otherwise in work (32n
+// bytes, 16-byte aligned, overlapping nothing). src may equal dst; otherwise they must not
+// overlap. bitReverseTable is read from entry 1 up to its closing 0.
+void ComplexForwardMidAltV2(const float* src, float* dst, std::int64_t n,
+                            const float* stageTwiddles, const std::int32_t* bitReverseTable,
+                            float* work);
+void ComplexInverseMidAltV2(const float* src, float* dst, std::int64_t n,
+                            const float* stageTwiddles, const std::int32_t* bitReverseTable,
+                            float* work);
+void ComplexForwardMidAltV3(const float* src, float* dst, std::int64_t n,
+                            const float* stageTwiddles, const std::int32_t* bitReverseTable,
+                            float* work);
+void ComplexInverseMidAltV3(const float* src, float* dst, std::int64_t n,
+                            const float* stageTwiddles, const std::int32_t* bitReverseTable,
+                            float* work);
+void ComplexForwardMidAltV4(const float* src, float* dst, std::int64_t n,
+                            const float* stageTwiddles, const std::int32_t* bitReverseTable,
+                            float* work);
+void ComplexInverseMidAltV4(const float* src, float* dst, std::int64_t n,
+                            const float* stageTwiddles, const std::int32_t* bitReverseTable,
+                            float* work);
+
+// The same four transforms with lane L of group g at float 8g + L behind srcRe (real part)
+// and srcIm (imaginary part), any alignment each (floats 4-7 of every 8 are not read; srcIm =
+// srcRe + 4 reads one dense QuadSplitLayout array of 4n values). Every stage runs in dst
+// (32n bytes, 16-byte aligned, overlapping neither input). Same bits as the forms above.
+void ComplexForwardMidAltSplitV2(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexInverseMidAltSplitV2(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexForwardMidAltSplitV3(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexInverseMidAltSplitV3(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexForwardMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+void ComplexInverseMidAltSplitV4(const float* srcRe, const float* srcIm, float* dst, std::int64_t n,
+                                 const float* stageTwiddles, const std::int32_t* bitReverseTable);
+
+// One twiddled radix-8 step: leg j (complex values j d + t, QuadSplitLayout, 16-byte aligned
+// src) times w_j of column t from the 56-float records at twiddles (16-byte aligned, one per
+// four columns), then the 8-point DFT of each column, output q of column t at complex index
+// q d + t. d = legDistance is a positive multiple of 4; ceil(columns / 4) groups are done, at
+// least one. With d = columns = N/8, the last radix-8 segment of the StageTwiddleTable of N
+// points and leg j the d-point transform of x(8m + j), the output is the N-point transform.
+// Interleaved output (any float alignment; dst may equal src). With a dst that is not 16-byte
+// aligned, the real vector of each group's block in source leg 0 is left holding a scratch
+// value.
+void Radix8StageForwardV2(float* src, float* dst, std::int64_t legDistance, std::int64_t columns,
+                          const float* twiddles);
+void Radix8StageInverseV2(float* src, float* dst, std::int64_t legDistance, std::int64_t columns,
+                          const float* twiddles);
+void Radix8StageForwardV3(float* src, float* dst, std::int64_t legDistance, std::int64_t columns,
+                          const float* twiddles);
+void Radix8StageInverseV3(float* src, float* dst, std::int64_t legDistance, std::int64_t columns,
+                          const float* twiddles);
+void Radix8StageForwardV4(float* src, float* dst, std::int64_t legDistance, std::int64_t columns,
+                          const float* twiddles);
+void Radix8StageInverseV4(float* src, float* dst, std::int64_t legDistance, std::int64_t columns,
+                          const float* twiddles);
+// Output as real parts into dstRe and imaginary parts into dstIm (any float alignment, not
+// overlapping src); the source is only read.
+void Radix8StageForwardSplitOutV2(const float* src, float* dstRe, float* dstIm,
+                                  std::int64_t legDistance, std::int32_t columns,
+                                  const float* twiddles);
+void Radix8StageInverseSplitOutV2(const float* src, float* dstRe, float* dstIm,
+                                  std::int64_t legDistance, std::int32_t columns,
+                                  const float* twiddles);
+void Radix8StageForwardSplitOutV3(const float* src, float* dstRe, float* dstIm,
+                                  std::int64_t legDistance, std::int32_t columns,
+                                  const float* twiddles);
+void Radix8StageInverseSplitOutV3(const float* src, float* dstRe, float* dstIm,
+                                  std::int64_t legDistance, std::int32_t columns,
+                                  const float* twiddles);
+void Radix8StageForwardSplitOutV4(const float* src, float* dstRe, float* dstIm,
+                                  std::int64_t legDistance, std::int32_t columns,
+                                  const float* twiddles);
+void Radix8StageInverseSplitOutV4(const float* src, float* dstRe, float* dstIm,
+                                  std::int64_t legDistance, std::int32_t columns,
+                                  const float* twiddles);
+
 }  // namespace qx
