@@ -84,8 +84,9 @@ void GfxEngine::ClearEnableWords() {
   for (std::int32_t& e : enable_) e = 0;
 }
 
-void GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
+bool GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
                            std::int32_t outMask, std::int32_t sampleRate) {
+  if (!StreamRateSupported(sampleRate)) return false;
   inChannels_ = inChannels;
   channels_ = channels;
   inMask_ = inMask;
@@ -102,6 +103,7 @@ void GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::
   DesignAndBuild(&w_.centreEq, w_.centreEq.AllBands(), &s_.centreEq, 1);
   DesignAndBuild(&w_.surroundEq, w_.surroundEq.AllBands(), s_.surroundEq, 2);
   DesignAndBuild(&w_.backEq, w_.backEq.AllBands(), s_.backEq, 2);
+  return true;
 }
 
 void GfxEngine::Reset(std::int32_t full) {

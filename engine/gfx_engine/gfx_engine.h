@@ -36,7 +36,8 @@ class GfxEngine {
   GfxEngine(const GfxEngine&) = delete;
   GfxEngine& operator=(const GfxEngine&) = delete;
 
-  void InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
+  // False, and nothing changed, for a rate outside the stream rates.
+  bool InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
                   std::int32_t outMask, std::int32_t sampleRate);
   std::uint32_t LoadDSPParams(std::uint32_t wordCount, const std::uint32_t* words);
   // One block of the eight channels L, R, C, LFE, SL, SR, BL, BR, in place.

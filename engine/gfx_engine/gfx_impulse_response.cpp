@@ -13,7 +13,8 @@ void GfxEngine::LoadImpulseResponseFile(std::uint32_t areaBytes, const std::uint
   // The path is at most the record's byte length, a whole number of UTF-16 units, and ends
   // with a zero unit inside that length.
   const std::uint32_t pathBytes = areaBytes - 4;
-  if (pathBytes % 2 != 0) return;
+  // An empty path names no file; its record may end the block, so nothing is read from it.
+  if (pathBytes == 0 || pathBytes % 2 != 0) return;
   const std::size_t maxUnits = pathBytes / 2;
   std::vector<char16_t> units(maxUnits);
   std::memcpy(units.data(), pathWords, pathBytes);

@@ -31,13 +31,15 @@ void LfxEngine::LoadDefaults() {
   processingMode_ = 0;
 }
 
-void LfxEngine::InitStream(std::int32_t inChannels, std::int32_t outChannels,
+bool LfxEngine::InitStream(std::int32_t inChannels, std::int32_t outChannels,
                            std::int32_t inMask, std::int32_t outMask, std::int32_t sampleRate) {
+  if (!StreamRateSupported(sampleRate)) return false;
   inChannels_ = inChannels;
   outChannels_ = outChannels;
   inMask_ = inMask;
   outMask_ = outMask;
   sampleRate_ = sampleRate;
+  return true;
 }
 
 void LfxEngine::Reset() {
