@@ -31,8 +31,10 @@ void GfxEngine::LoadImpulseResponseFile(std::uint32_t areaBytes, const std::uint
   const double rate = static_cast<double>(sampleRate_);
   for (int ch = 0; ch < 2; ++ch) {
     s_.fir[ch].SetImpulseResponse(responses_.response[ch], responses_.length1, 44100.0);
-    s_.fir[ch].Resample(rate);
   }
+  // Both responses share a length and a rate, so their interpolation weights are shared.
+  FirConvolver* const both[2] = {&s_.fir[0], &s_.fir[1]};
+  FirConvolver::ResampleTogether(both, 2, rate);
 }
 
 }  // namespace qx
