@@ -166,6 +166,21 @@ void GfxEngine::Reset(std::int32_t full) {
                                              : w_.backSynthesis.injectionGain1);
 }
 
+void GfxEngine::ClearAllStageStates() {
+  Reset(0);
+  for (TrebleExciter& x : s_.exciter) {
+    x.highPass.ClearState();
+    x.lowPass.ClearState();
+  }
+  for (OctaveDownBass& sub : s_.subBass) sub.Clear();
+  for (MidInjector* m : {&s_.wideningInjector, &s_.centreExtraction, &s_.surroundSynthesis,
+                         &s_.surroundInjection, &s_.backSynthesis, &s_.backInjection}) {
+    m->delay.Clear();
+    m->lowPass.ClearState();
+    m->highPass.ClearState();
+  }
+}
+
 void GfxEngine::GetMeterData(MeterBlock* out) const {
   if (on_ == 0) {
     std::memset(out, 0, sizeof(MeterBlock));

@@ -226,6 +226,10 @@ class GfxEngine {
   void Levels(Block& b);
   void Delays(Block& b);
   void EndRules(Block& b);
+  void RecoverFromOverflow(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
+                           float* bl, float* br, std::int32_t n);
+  // The partial reset, and the states it leaves (exciters, sub-bass, injectors).
+  void ClearAllStageStates();
 
   std::int32_t contentLayout_ = 2;
   std::int32_t inChannels_ = 2;
