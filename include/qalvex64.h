@@ -8,6 +8,14 @@
 //    interleaved buffers in place, channels mapped by count.
 // Nothing is reference counted: Destroy and DestroyLFXProc delete the objects. Every LFX
 // processor must be destroyed before its ITZProc.
+//
+// Threads: nothing here locks. A parameter block (SetDSPParams, tziLoadDSPParams,
+// tziSetDSPParams) must not overlap a Process call of the same engine on another thread:
+// loading a block may replace the FIR stage's buffers while they are in use, and a host that
+// does this can crash. The flat interface only warns through the debugger output.
+//
+// Samples: the engines take a NaN or infinite input sample as silence and never output one
+// (a bypassed block passes as it is).
 #pragma once
 
 #include <cstdint>
