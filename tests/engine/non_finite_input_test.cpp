@@ -28,66 +28,21 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNonFinite[] = {kNan, kInf, -kInf, -kNan, kInf, kNan, -kInf, kNan};
 constexpr float kBurst[] = {kNan, kInf, -kInf, 1e30f, -1e30f, 3.4e38f, 1e30f, -3.4e38f};
 
-// Every main-engine module switched on, with the switches inside the records that bring in
-// their sub-stages (enhancers, shelves, sub-bass, spectral paths, synthesis and injections).
+// Every main-engine module switched on: the stages of EverythingOn in mode 0 (pseudo-stereo
+// and sub-bass run there), the FIR stage and the modules it leaves alone.
 BlockBuilder EveryModuleOn(std::uint32_t code, bool rearFill, const std::u16string& responsePath) {
-  BlockBuilder b;  // mode 0, where every stage can run
-  b.Add(ModuleConfig, 2, {I(0, code), I(1, 1)});
-  b.Add(ModuleFourBandDynamics, 1, {I(32 + 3, 15)});
-  b.Add(ModuleMidChain, 1, {F(0, -12.0f), I(1, 1), I(4, 1)});
-  b.Add(ModuleMidPeaking, 1, {F(2, 3.0f)});
-  b.Add(ModuleMidEq, 1, {I(1, 0x7FF), F(4, 3.0f), F(7, -3.0f)});
-  b.Add(ModuleMidShelf, 1, {F(0, 4000.0f), F(1, 2.0f)});
-  b.Add(ModuleMidLimiter, 1, {F(4, 85.0f)});
-  b.Add(ModuleEcho, 1, {F(1, 0.2f)});
-  b.Add(ModuleMainEq, 1, {I(1, 0x7FF), F(4, 4.0f), F(16, -2.0f), F(31, 3.0f)});
-  b.Add(ModuleExciter, 1, {});
-  b.Add(ModuleTrebleShelf, 1, {F(1, 3.0f)});
-  b.Add(ModuleFrontGain, 1, {});
-  b.Add(ModuleWidening, 1, {F(3, -6.0f), I(4, 1), F(5, 0.1f)});
-  b.Add(ModuleWideningPeaking, 1, {});
-  b.Add(ModuleWideningEq, 1, {I(1, 0x7FF), F(4, 3.0f)});
-  b.Add(ModuleWideningShelf, 1, {});
-  b.Add(ModuleWideningSpectral, 1, {I(3, 1)});
-  b.Add(ModuleWideningLimiter, 1, {F(4, 85.0f)});
-  b.Add(ModuleWideningHighPass, 1, {F(0, 300.0f)});
-  b.Add(ModuleBass, 1, {I(19, 1), I(20, 1), I(23, 1), I(10, 1), I(7, 1)});
-  b.Add(ModuleCrossover, 1, {F(0, 40.0f)});
+  BlockBuilder b = EverythingOn(code, 0);
   b.AddPath(1, responsePath);
-  b.Add(ModuleLowPass, 1, {F(0, 16000.0f)});
-  b.Add(ModuleAgcCut, 1, {});
+  b.Add(ModuleFrontGain, 1, {});
   b.Add(ModuleTrims, 1, {});
   b.Add(ModuleLevels, 1, {});
-  b.Add(ModuleOutputLimiter, 1, {});
   b.Add(ModulePseudoStereoEqA, 1, {I(1, 0x7FF), F(4, 3.0f)});
   b.Add(ModulePseudoStereoEqB, 1, {I(1, 0x7FF), F(7, 3.0f)});
   b.Add(ModulePseudoStereo, 1, {});
-  b.Add(ModuleLfeDerivation, 1, {I(1, 1), I(2, 1)});
-  b.Add(ModuleLfeBass, 1, {I(19, 1), I(20, 1), I(23, 1)});
-  b.Add(ModuleBalance, 1, {F(0, 10.0f)});
-  b.Add(ModuleDelays, 1, {F(0, 2.0f), F(1, 1.0f), F(2, 10.0f), F(3, 5.0f)});
-  b.Add(ModuleAgcBoost, 1, {I(9, 1)});
   b.Add(ModuleBlend, 1, {});
-  b.Add(ModulePostEq, 1, {I(1, 0x7FF), F(4, 3.0f)});
-  b.Add(ModuleCentreSpread, 1, {I(0, 1), F(3, -6.0f), F(4, -6.0f)});
-  b.Add(ModuleCentreHighPass, 1, {});
-  b.Add(ModuleCentreEq, 1, {I(1, 0x7FF), F(4, 3.0f)});
-  b.Add(ModuleCentreLowPass, 1, {});
   b.Add(ModuleCentreExtraction, 1, {});
-  b.Add(ModuleSurroundSynthesis, 1, {I(4, 1), I(7, 1)});
-  b.Add(ModuleSurroundSpectral, 1, {I(3, 1)});
-  b.Add(ModuleSurroundPeaking, 1, {});
-  b.Add(ModuleSurroundHighPass, 1, {});
-  b.Add(ModuleSurroundEq, 1, {I(1, 0x7FF), F(4, 3.0f)});
-  b.Add(ModuleSurroundLowPass, 1, {});
   b.Add(ModuleBackSynthesis, 1, {I(4, 1), I(7, 1)});
   b.Add(ModuleBackSpectral, 1, {I(3, 1)});
-  b.Add(ModuleBackPeaking, 1, {});
-  b.Add(ModuleBackHighPass, 1, {});
-  b.Add(ModuleBackEq, 1, {I(1, 0x7FF), F(4, 3.0f)});
-  b.Add(ModuleBackLowPass, 1, {});
-  b.Add(ModuleSurroundInjection, 1, {F(3, -6.0f)});
-  b.Add(ModuleBackInjection, 1, {F(3, -6.0f)});
   b.Add(ModuleCopyUpmix, 1, {});
   b.Add(ModuleRearFill, rearFill ? 1 : 0, {});
   return b;
