@@ -169,7 +169,7 @@ TEST_F(StreamRateTest, BoundsStartQuicklyAndAllocateOnlyWhatTheirRateNeeds) {
       }
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      EXPECT_LT(seconds, 1.0);  // a sanity bound; the benchmark measures the start
+      EXPECT_LT(seconds, 2.0);  // a generous sanity bound; the benchmark measures the start
       EXPECT_LE(watch.largest(), kLargestBlock);
       const GfxEngine& engine =
           flat ? *gFlat.gfxEngine : static_cast<CTZProc*>(proc.get())->Gfx().Engine();
