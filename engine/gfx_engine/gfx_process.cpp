@@ -204,8 +204,8 @@ void GfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, flo
 // such a block is silenced and every stage starts over from silence, so nothing of it lasts;
 // the detector states that never reach the output are checked on their own. None of this
 // changes a block whose samples and states are all finite.
-void GfxEngine::RecoverFromOverflow(float* l, float* r, float* c, float* lfe, float* sl,
-                                    float* sr, float* bl, float* br, std::int32_t n) {
+void GfxEngine::RecoverFromOverflow(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
+                                    float* bl, float* br, std::int32_t n) {
   bool overflowed = false;
   for (float* ch : {l, r, c, lfe, sl, sr, bl, br}) overflowed = ZeroNonFinite(ch, n) || overflowed;
   if (overflowed) ClearAllStageStates();
