@@ -1,12 +1,19 @@
 // qalvex64_monitor: shows the level meters of live stream processors. Each processor with
 // metering on announces its shared block in the registry; the monitor reads a block while its
 // ready word is 1 and clears the word to ask for the next publication.
+#include <getopt.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -18,6 +25,10 @@
 #include "platform/registry.h"
 #include "platform/shared_memory.h"
 #include "platform/wide_string.h"
+
+#ifndef QX_VERSION
+#define QX_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -38,27 +49,65 @@ void Usage(FILE* to) {
                "usage: qalvex64_monitor [watch] [--seconds S] [--interval MS]\n"
                "       qalvex64_monitor list\n"
                "       qalvex64_monitor enable [--group] | disable\n"
+               "  watch        show the live processors' peaks and load (until interrupted, or\n"
+               "               for S seconds), every MS milliseconds (default 250)\n"
+               "  list         the announced processors\n"
+               "  enable       switch metering on for processors created from now on (--group:\n"
+               "               the owner's group may read the meter blocks too); creates the\n"
+               "               registry when it can\n"
+               "  disable      switch it off\n"
                "The registry lives under $%s (default %s).\n",
                kRegistryRootVariable, kDefaultRegistryRoot);
+}
+
+// The store's root as the registry finds it.
+std::string RegistryRoot() {
+  const char* root = ::secure_getenv(kRegistryRootVariable);
+  return root != nullptr && *root != '\0' ? root : kDefaultRegistryRoot;
 }
 
 RegistryKey OpenHive() {
   RegistryKey hive;
   if (RegistryKey::OpenLocalMachine(&hive) != RegStatus::kOk) {
-    const char* root = std::getenv(kRegistryRootVariable);
-    Die(std::string("no registry at ") +
-        (root != nullptr && *root != '\0' ? root : kDefaultRegistryRoot));
+    Die("no registry at " + RegistryRoot() + " (qalvex64_monitor enable creates it)");
   }
   return hive;
 }
 
+// Creates the folders of the store's root that are missing, owner-only; when the system does
+// not let this user, says what to run instead.
+void CreateRoot() {
+  const std::string root = RegistryRoot();
+  std::string path;
+  std::size_t at = 0;
+  while (at != std::string::npos) {
+    const std::size_t next = root.find('/', at + 1);
+    path = root.substr(0, next);
+    at = next;
+    if (path.empty() || ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    const int error = errno;
+    const passwd* user = ::getpwuid(::getuid());
+    const std::string name = user != nullptr ? user->pw_name : std::to_string(::getuid());
+    Die("cannot create the registry at " + root + " (" + path + ": " + std::strerror(error) +
+        "); run: sudo install -d -m 0700 -o " + name + " " + root);
+  }
+}
+
 void SetEnabled(bool enable, bool group) {
-  RegistryKey hive = OpenHive();
+  RegistryKey hive;
+  if (RegistryKey::OpenLocalMachine(&hive) != RegStatus::kOk) {
+    if (!enable) {
+      std::printf("metering is off (no registry at %s)\n", RegistryRoot().c_str());
+      return;
+    }
+    CreateRoot();
+    hive = OpenHive();
+  }
   RegistryKey key;
   if (hive.Create(kMeteringKeyPath, &key) != RegStatus::kOk ||
       key.SetDword(kEnableMeteringValue, enable ? 1u : 0u) != RegStatus::kOk ||
       (enable && key.SetDword(kMeteringGroupAccessValue, group ? 1u : 0u) != RegStatus::kOk)) {
-    Die("cannot write the metering switch");
+    Die("cannot write the metering switch in the registry at " + RegistryRoot());
   }
   std::printf("metering %s for processors created from now on\n", enable ? "enabled" : "disabled");
 }
@@ -105,17 +154,29 @@ std::string Level(const MeteringRecord& r) {
 
 void Watch(double seconds, int intervalMs) {
   std::map<std::u16string, std::unique_ptr<SharedMemory>> open;
+  std::map<std::u16string, std::string> seen;  // object name: "GFX {GUID}"
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   std::printf("peaks in dBFS, slots L R C LFE BL BR SL SR; load = processing time / audio time\n");
+  std::fflush(stdout);
   bool any = false;
   while (seconds <= 0 || std::chrono::steady_clock::now() < end) {
     const std::vector<Announcement> announced = ListAnnouncements();
+    auto listed = [&](const std::u16string& objectName) {
+      return std::any_of(announced.begin(), announced.end(),
+                         [&](const Announcement& a) { return a.objectName == objectName; });
+    };
     // Blocks whose processor went away are let go, so that nothing keeps them alive.
     for (auto held = open.begin(); held != open.end();) {
-      const bool listed =
-          std::any_of(announced.begin(), announced.end(),
-                      [&](const Announcement& a) { return a.objectName == held->first; });
-      held = listed ? std::next(held) : open.erase(held);
+      held = listed(held->first) ? std::next(held) : open.erase(held);
+    }
+    for (auto gone = seen.begin(); gone != seen.end();) {
+      if (listed(gone->first)) {
+        ++gone;
+        continue;
+      }
+      std::printf("%s ended\n", gone->second.c_str());
+      std::fflush(stdout);
+      gone = seen.erase(gone);
     }
     for (const Announcement& a : announced) {
       auto it = open.find(a.objectName);
@@ -125,6 +186,8 @@ void Watch(double seconds, int intervalMs) {
         if (!block || block->Map() == nullptr) continue;
         it = open.emplace(a.objectName, std::move(block)).first;
       }
+      const std::string title = a.kind + " " + Narrow(a.guid);
+      seen.emplace(a.objectName, title);
       auto* view = static_cast<MeteringBlock*>(it->second->View());
       std::atomic_ref<std::int32_t> ready(view->ready);
       if (ready.load(std::memory_order_acquire) != 1) continue;
@@ -136,8 +199,8 @@ void Watch(double seconds, int intervalMs) {
       }
       const double load = view->load;
       ready.store(0, std::memory_order_release);
-      std::printf("%s %s\n  in  %s\n  out %s\n  load %.4f\n", a.kind.c_str(),
-                  Narrow(a.guid).c_str(), in.c_str(), out.c_str(), load);
+      std::printf("%s\n  in  %s\n  out %s\n  load %.4f\n", title.c_str(), in.c_str(), out.c_str(),
+                  load);
       std::fflush(stdout);
       any = true;
     }
@@ -146,40 +209,74 @@ void Watch(double seconds, int intervalMs) {
   if (!any) std::printf("no publication seen\n");
 }
 
+// A number of the option's range, or the program ends with the reason.
+double ParseNumber(const char* text, const char* option, double low, double high, bool whole) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !(v >= low && v <= high) ||
+      (whole && v != static_cast<double>(static_cast<long long>(v)))) {
+    char range[64];
+    std::snprintf(range, sizeof range, whole ? "%.0f to %.0f" : "above 0, at most %.0f", low, high);
+    Die(std::string("bad value '") + text + "' for " + option + " (" + range + ")");
+  }
+  return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string command = "watch";
-  double seconds = 0;
+  enum : int { kSeconds = 256, kInterval, kGroup, kVersion };
+  static const option kLong[] = {{"seconds", required_argument, nullptr, kSeconds},
+                                 {"interval", required_argument, nullptr, kInterval},
+                                 {"group", no_argument, nullptr, kGroup},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {"version", no_argument, nullptr, kVersion},
+                                 {nullptr, 0, nullptr, 0}};
+  double seconds = 0;  // 0: until interrupted
   int intervalMs = 250;
   bool group = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "-h" || a == "--help") {
-      Usage(stdout);
-      return 0;
-    } else if (a == "watch" || a == "list" || a == "enable" || a == "disable") {
-      command = a;
-    } else if (a == "--group") {
-      group = true;
-    } else if (a == "--seconds" && i + 1 < argc) {
-      seconds = std::atof(argv[++i]);
-    } else if (a == "--interval" && i + 1 < argc) {
-      intervalMs = std::clamp(std::atoi(argv[++i]), 1, 60000);
-    } else {
-      Usage(stderr);
-      return 1;
+  opterr = 0;
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":h", kLong, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case kSeconds:
+        seconds = ParseNumber(optarg, "--seconds", 1e-3, 1e9, false);
+        break;
+      case kInterval:
+        intervalMs = static_cast<int>(ParseNumber(optarg, "--interval", 1, 60000, true));
+        break;
+      case kGroup:
+        group = true;
+        break;
+      case 'h':
+        Usage(stdout);
+        return 0;
+      case kVersion:
+        std::printf("qalvex64_monitor %s\n", QX_VERSION);
+        return 0;
+      case ':':
+        Die(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
+      default:
+        Die(std::string("unknown option ") + argv[optind - 1] + " (see --help)");
     }
   }
+  if (argc - optind > 1) Die("one command at most (see --help)");
+  const std::string command = optind < argc ? argv[optind] : "watch";
   if (command == "enable" || command == "disable") {
     SetEnabled(command == "enable", group);
   } else if (command == "list") {
-    for (const Announcement& a : ListAnnouncements()) {
+    const std::vector<Announcement> announced = ListAnnouncements();
+    if (announced.empty()) std::printf("no live processor announced\n");
+    for (const Announcement& a : announced) {
       std::printf("%s %s %s\n", a.kind.c_str(), Narrow(a.guid).c_str(),
                   Narrow(a.objectName).c_str());
     }
-  } else {
+  } else if (command == "watch") {
     Watch(seconds, intervalMs);
+  } else {
+    Die("unknown command '" + command + "' (see --help)");
   }
   return 0;
 }

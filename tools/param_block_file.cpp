@@ -1,5 +1,9 @@
 #include "tools/param_block_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -129,6 +133,11 @@ bool ParseParameterBlockText(const std::string& text, const std::string& baseDir
 
 bool ReadParameterBlockFile(const std::string& path, BlockFileForm form,
                             std::vector<std::uint32_t>* words, std::string* error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return Fail(error, "cannot open parameter block " + path + ": " + std::strerror(errno));
+  }
+  if (S_ISDIR(st.st_mode)) return Fail(error, "parameter block " + path + " is a directory");
   std::ifstream file(path, std::ios::binary);
   if (!file) return Fail(error, "cannot open parameter block " + path);
   std::ostringstream content;
@@ -155,6 +164,103 @@ bool ReadParameterBlockFile(const std::string& path, BlockFileForm form,
     (*words)[i] = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
                   (std::uint32_t{b[3]} << 24);
   }
+  return true;
+}
+
+namespace {
+
+std::string Hex(std::uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", v);
+  return text;
+}
+
+// The path of a FIR record: byteLength bytes of UTF-16 from words[0] on, ending in a zero unit.
+bool FirPath(const std::uint32_t* words, std::uint32_t byteLength, std::string* path) {
+  std::u16string wide;
+  for (std::uint32_t unit = 0; unit < byteLength / 2; ++unit) {
+    const char16_t c = static_cast<char16_t>(words[unit / 2] >> (16 * (unit % 2)));
+    if (c == u'\0') return Utf16ToUtf8(wide, path);
+    wide.push_back(c);
+  }
+  return false;
+}
+
+// An impulse-response file the engine can open: a readable regular file.
+bool CheckReadable(const std::string& path, std::string* reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) *reason = S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
+  return regular;
+}
+
+}  // namespace
+
+bool CheckParameterBlock(const std::vector<std::uint32_t>& words, BlockSummary* summary,
+                         std::string* error) {
+  constexpr std::uint32_t kFirModule = 20;
+  constexpr std::uint32_t kConfigModule = 0;
+  constexpr std::uint32_t kVariableLength = 0x80000000u;
+  constexpr std::uint32_t kMaxPathBytes = kMaxPathAreaBytes - 4;
+  BlockSummary result;
+  const std::size_t n = words.size();
+  if (n == 0) return Fail(error, "the block is empty");
+  if ((words[0] & 0xFF) != 0x0A || ((words[0] >> 8) & 0xFF) > 3) {
+    return Fail(error, "header " + Hex(words[0]) +
+                           " is not a parameter block header (low byte 0x0A, mode 0 to 3)");
+  }
+  std::size_t remembered = 0;  // byte length of the last FIR path, plus its length word
+  for (std::size_t i = 1; i < n;) {
+    const std::string where = "record at word " + std::to_string(i);
+    if (i + 3 > n) {
+      return Fail(error, where + " is cut short: " + std::to_string(n - i) +
+                             " words where a record header needs 3");
+    }
+    const std::uint32_t id = words[i] & 0xFFFF;
+    const std::uint32_t flags = words[i + 1];
+    const std::uint32_t flags2 = words[i + 2];
+    const bool variable = (flags2 & kVariableLength) != 0;
+    if (variable && id == kFirModule) {
+      if (i + 4 > n) return Fail(error, where + " (FIR) is cut short: no path length");
+      const std::uint32_t bytes = words[i + 3];
+      if (bytes > kMaxPathBytes) {
+        return Fail(error, where + " (FIR) carries a path of " + std::to_string(bytes) +
+                               " bytes; the engine reads at most " + std::to_string(kMaxPathBytes));
+      }
+      remembered = bytes + 4;
+    }
+    const std::size_t length =
+        variable ? 3 + remembered / 4
+                 : 3 + static_cast<std::size_t>(std::popcount(flags) + std::popcount(flags2));
+    if (i + length > n) {
+      return Fail(error, where + " (module " + std::to_string(id) + ") is cut short: it needs " +
+                             std::to_string(length) + " words, the block holds " +
+                             std::to_string(n - i));
+    }
+    if (id == kConfigModule && (flags & 1) != 0) {
+      const auto code = static_cast<std::int32_t>(words[i + 3]);
+      result.speakerConfig = code >= 2 && code <= 13 ? code : 2;
+    }
+    if (variable && id == kFirModule) {
+      std::string path;
+      if (!FirPath(&words[i + 4], words[i + 3], &path)) {
+        return Fail(error, where + " (FIR) holds no path ending in a zero within its length");
+      }
+      std::string reason;
+      if (!CheckReadable(path, &reason)) {
+        return Fail(error, "impulse-response file " + path + " (" + where + "): " + reason);
+      }
+      result.impulseResponses.push_back(path);
+    }
+    i += length;
+  }
+  *summary = std::move(result);
   return true;
 }
 

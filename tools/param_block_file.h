@@ -27,4 +27,16 @@ bool ReadParameterBlockFile(const std::string& path, BlockFileForm form,
 bool ParseParameterBlockText(const std::string& text, const std::string& baseDir,
                              std::vector<std::uint32_t>* words, std::string* error);
 
+// What the host needs to know of a block before handing it over.
+struct BlockSummary {
+  std::int32_t speakerConfig = -1;  // the last configuration record's code; -1 when none sets one
+  std::vector<std::string> impulseResponses;  // paths of the FIR records, as UTF-8
+};
+
+// Checks a block as the engines frame it: a header they take (tag 0x0A, mode 0 to 3), records
+// that end inside the block and a block that ends with its last record, FIR paths that fit the
+// record and name readable files. False with a one-line reason.
+bool CheckParameterBlock(const std::vector<std::uint32_t>& words, BlockSummary* summary,
+                         std::string* error);
+
 }  // namespace qx::tools

@@ -1,28 +1,26 @@
-// The host program, run as a separate process on small files.
+// The host program, run as a separate process on small files that the tests make.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
-#include "host/metering/metering_block.h"
-#include "platform/guid.h"
-#include "platform/registry.h"
-#include "platform/shared_memory.h"
-#include "platform/wide_string.h"
-#include "support/fake_platform.h"
+#include "qalvex64.h"
+#include "tests/tools/program_fixture.h"
 #include "tools/wav_file.h"
 
-#ifndef QX_HOST_PROGRAM
-#error "QX_HOST_PROGRAM names the built host program"
-#endif
-#ifndef QX_MONITOR_PROGRAM
-#error "QX_MONITOR_PROGRAM names the built monitor program"
-#endif
 #ifndef QX_DEMO_DIR
 #error "QX_DEMO_DIR names the folder of the shipped demo files"
 #endif
@@ -32,154 +30,420 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Every channel its own signal, so that a swapped, lost or silenced channel shows.
+Audio MakeAudio(int channels, int frames, std::uint32_t mask = 0) {
+  Audio a;
+  a.sampleRate = 48000;
+  a.channels = channels;
+  a.frames = frames;
+  a.mask = mask;
+  for (int f = 0; f < frames; ++f) {
+    for (int c = 0; c < channels; ++c) {
+      a.samples.push_back(static_cast<float>((f * 37 + c * 53) % 199 - 99) / 256.0f);
+    }
+  }
+  return a;
 }
 
-class HostProgramTest : public ::testing::Test {
+// Each channel one constant.
+Audio ConstantAudio(const std::vector<float>& levels, int frames, std::uint32_t mask) {
+  Audio a;
+  a.sampleRate = 48000;
+  a.channels = static_cast<int>(levels.size());
+  a.frames = frames;
+  a.mask = mask;
+  for (int f = 0; f < frames; ++f) a.samples.insert(a.samples.end(), levels.begin(), levels.end());
+  return a;
+}
+
+// A WAV without a channel mask (the plain format chunk).
+void WritePlainWav(const std::string& path, const Audio& a) {
+  SF_INFO info{};
+  info.samplerate = a.sampleRate;
+  info.channels = a.channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(sf_writef_float(f, a.samples.data(), a.frames), a.frames);
+  sf_close(f);
+}
+
+class HostProgramTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qx-host-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the program with the arguments; returns its exit code, stderr in err_.
-  int Run(const std::string& args, const char* program = QX_HOST_PROGRAM) {
-    const fs::path errFile = dir_ / "stderr.txt";
-    const std::string command = std::string(program) + " " + args + " > " +
-                                (dir_ / "stdout.txt").string() + " 2> " + errFile.string();
-    const int status = std::system(command.c_str());
-    err_ = ReadText(errFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Stdout() const { return ReadText(dir_ / "stdout.txt"); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string Demo(const std::string& name) const { return std::string(QX_DEMO_DIR) + "/" + name; }
-
-  void WriteAudio(const std::string& name, int channels, int frames) {
-    Audio a;
-    a.sampleRate = 48000;
-    a.channels = channels;
-    a.frames = frames;
-    a.samples.assign(static_cast<std::size_t>(channels * frames), 0.25f);
+  void Write(const std::string& name, const Audio& a) {
     std::string error;
     ASSERT_TRUE(WriteWav(Path(name), a, &error)) << error;
   }
-
-  // The programs inherit it through the environment: no run reads or writes the machine's
-  // own store.
-  test::TempRegistryRoot root_;
-  fs::path dir_;
-  std::string err_;
+  Audio Read(const std::string& path) {
+    Audio a;
+    std::string error;
+    EXPECT_TRUE(ReadWav(path, &a, &error)) << error;
+    return a;
+  }
+  void WriteText(const std::string& name, const std::string& text) {
+    std::ofstream(Path(name)) << text;
+  }
+  std::string Demo(const std::string& name) const { return std::string(QX_DEMO_DIR) + "/" + name; }
 };
 
-TEST_F(HostProgramTest, ProcessesTheDemoThroughBothRoadsAlike) {
-  ASSERT_EQ(Run("-p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("object.wav")),
-            0)
-      << err_;
-  ASSERT_EQ(
-      Run("--flat -p " + Demo("preset.txt") + " " + Demo("signal.wav") + " " + Path("flat.wav")), 0)
-      << err_;
-  Audio in, object, flat;
-  std::string error;
-  ASSERT_TRUE(ReadWav(Demo("signal.wav"), &in, &error));
-  ASSERT_TRUE(ReadWav(Path("object.wav"), &object, &error));
-  ASSERT_TRUE(ReadWav(Path("flat.wav"), &flat, &error));
-  EXPECT_EQ(object.frames, in.frames);
+TEST_F(HostProgramTest, ProcessesTheDemoThroughBothRoadsAlikeAndReportsOnlyWhenAsked) {
+  const std::string args = "-p " + Demo("preset.txt") + " " + Demo("signal.wav") + " ";
+  ASSERT_EQ(Run(args + Path("object.wav")), 0) << err_;
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(err_, "");
+  ASSERT_EQ(Run("--report --flat " + args + Path("flat.wav")), 0) << err_;
+  EXPECT_NE(out_.find("meter block"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("parser result"), std::string::npos) << out_;
+  const Audio in = Read(Demo("signal.wav"));
+  const Audio object = Read(Path("object.wav"));
+  EXPECT_EQ(object.frames, in.frames);  // the length is kept
   EXPECT_EQ(object.channels, 2);
-  EXPECT_NE(object.samples, in.samples);    // the preset's stages changed the sound
-  EXPECT_EQ(object.samples, flat.samples);  // one engine, the same calls
-  std::ifstream out(dir_ / "stdout.txt");
-  std::stringstream text;
-  text << out.rdbuf();
-  EXPECT_NE(text.str().find("meter block"), std::string::npos);
-  EXPECT_NE(text.str().find("load"), std::string::npos);
+  EXPECT_NE(object.samples, in.samples);  // the preset's stages changed the sound
+  EXPECT_EQ(object.samples, Read(Path("flat.wav")).samples);  // one engine, the same calls
 }
 
-TEST_F(HostProgramTest, BypassAndOtherChannelCountsRemapOnly) {
-  WriteAudio("six.wav", 6, 100);
-  ASSERT_EQ(Run("--bypass --out-channels 2 " + Path("six.wav") + " " + Path("two.wav")), 0) << err_;
-  Audio two;
-  std::string error;
-  ASSERT_TRUE(ReadWav(Path("two.wav"), &two, &error));
-  EXPECT_EQ(two.channels, 2);
-  EXPECT_EQ(two.samples, std::vector<float>(200, 0.25f));
+TEST_F(HostProgramTest, AStreamTheLibraryRefusesEndsWithOneLineNamingTheRate) {
+  if (std::is_void_v<decltype(tziInitStream(0, 0, 0))>) {
+    GTEST_SKIP() << "this library takes a stream at any rate";
+  }
+  Audio low = MakeAudio(6, 100, 0x3F);
+  low.sampleRate = 4000;
+  Write("low.wav", low);
+  for (const std::string road : {"", "--flat ", "--out-channels 2 "}) {
+    SCOPED_TRACE(road);
+    EXPECT_EQ(Run(road + Path("low.wav") + " " + Path("out.wav")), 1);
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find("4000 Hz"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("out.wav")));
+  }
 }
 
-TEST_F(HostProgramTest, ErrorsEndWithOneLineAndLeaveAnExistingOutputAlone) {
-  WriteAudio("nine.wav", 9, 10);
-  WriteAudio("good.wav", 2, 10);
+TEST_F(HostProgramTest, EveryChannelOfAStreamWithoutSpeakerConfigurationPassesUnchanged) {
+  // A block with one record that sets nothing, so no speaker configuration either.
+  WriteText("empty.txt", "0x0A  0x17 0 0\n");
+  struct Case {
+    int channels;
+    std::uint32_t mask;  // 0: a plain WAV without one
+  };
+  const Case cases[] = {{1, 0}, {2, 0}, {3, 0x7}, {4, 0x33}, {6, 0}, {6, 0x60F}, {8, 0x63F}};
+  for (const Case& c : cases) {
+    for (const std::string road : {"", "--flat "}) {
+      for (const std::string& block : {std::string(), "-p " + Path("empty.txt") + " "}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, mask " + std::to_string(c.mask) +
+                     " " + road + block);
+        const Audio in = MakeAudio(c.channels, 3000, c.mask);
+        if (c.mask == 0) {
+          WritePlainWav(Path("in.wav"), in);
+        } else {
+          Write("in.wav", in);
+        }
+        ASSERT_EQ(Run(road + block + Path("in.wav") + " " + Path("out.wav")), 0) << err_;
+        const Audio out = Read(Path("out.wav"));
+        EXPECT_EQ(out.channels, c.channels);
+        EXPECT_EQ(out.samples, in.samples);
+        if (c.mask != 0 && c.channels > 1) {
+          EXPECT_EQ(out.mask, c.mask);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(HostProgramTest, ABlockThatSetsTheSpeakerConfigurationDecidesTheLayout) {
+  // 5.1 in, the block asks for stereo: the fronts pass, the rest is silenced by the engine.
+  WriteText("stereo.txt", "0x0A  0x0 0x1 0  2\n");
+  const Audio in = MakeAudio(6, 500, 0x3F);
+  Write("in.wav", in);
+  ASSERT_EQ(Run("-p " + Path("stereo.txt") + " " + Path("in.wav") + " " + Path("out.wav")), 0)
+      << err_;
+  const Audio out = Read(Path("out.wav"));
+  ASSERT_EQ(out.samples.size(), in.samples.size());
+  for (std::size_t i = 0; i < in.samples.size(); ++i) {
+    EXPECT_EQ(out.samples[i], i % 6 < 2 ? in.samples[i] : 0.0f) << i;
+  }
+}
+
+TEST_F(HostProgramTest, MoreOutputChannelsTakeTheUsualLayoutWithTheNewOnesSilent) {
+  const Audio in = MakeAudio(2, 300);
+  Write("in.wav", in);
+  ASSERT_EQ(Run("--out-channels 6 " + Path("in.wav") + " " + Path("out.wav")), 0) << err_;
+  const Audio out = Read(Path("out.wav"));
+  ASSERT_EQ(out.channels, 6);
+  EXPECT_EQ(out.mask, 0x3Fu);
+  for (int f = 0; f < 300; ++f) {
+    for (int c = 0; c < 6; ++c) {
+      EXPECT_EQ(out.samples[f * 6 + c], c < 2 ? in.samples[f * 2 + c] : 0.0f) << f << " " << c;
+    }
+  }
+}
+
+TEST_F(HostProgramTest, FewerOutputChannelsFoldDownThroughTheDownmix) {
+  // 5.1 to stereo: centre at 0.707, LFE at 0.5 and the surround pair at 1 into the fronts.
+  const float l = 0.25f, r = -0.25f, c = 0.125f, lfe = 0.0625f, sl = 0.03125f, sr = -0.046875f;
+  Write("six.wav", ConstantAudio({l, r, c, lfe, sl, sr}, 1000, 0x3F));
+  for (const std::string extra : {"", "--bypass "}) {
+    ASSERT_EQ(Run(extra + "--out-channels 2 " + Path("six.wav") + " " + Path("two.wav")), 0)
+        << err_;
+    const Audio two = Read(Path("two.wav"));
+    ASSERT_EQ(two.channels, 2);
+    ASSERT_EQ(two.frames, 1000);
+    EXPECT_NEAR(two.samples[0], l + 0.707f * c + 0.5f * lfe + sl, 1e-6);
+    EXPECT_NEAR(two.samples[1], r + 0.707f * c + 0.5f * lfe + sr, 1e-6);
+    EXPECT_EQ(two.samples[1998], two.samples[0]);
+    EXPECT_EQ(two.mask, 0x3u);
+  }
+  // 7.1 to 5.1: each surround channel takes in the back one on its side, at 0.707.
+  const std::vector<float> eight = {0.5f, -0.5f, 0.25f, 0.125f, 0.0625f, -0.0625f, 0.03125f, 0.1f};
+  Write("eight.wav", ConstantAudio(eight, 100, 0x63F));
+  ASSERT_EQ(Run("--out-channels 6 " + Path("eight.wav") + " " + Path("six-out.wav")), 0) << err_;
+  const Audio six = Read(Path("six-out.wav"));
+  ASSERT_EQ(six.channels, 6);
+  for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(six.samples[ch], eight[ch]) << ch;
+  EXPECT_NEAR(six.samples[4], 0.707f * (eight[4] + eight[6]), 1e-6);
+  EXPECT_NEAR(six.samples[5], 0.707f * (eight[5] + eight[7]), 1e-6);
+  EXPECT_EQ(six.mask, 0x3Fu);
+
+  // Counts the downmix cannot reach are refused.
+  Write("three.wav", MakeAudio(3, 10, 0x7));
+  const std::string refused[] = {
+      "--out-channels 3 " + Path("six.wav"), "--out-channels 1 " + Path("six.wav"),
+      "--out-channels 4 " + Path("eight.wav"), "--out-channels 2 " + Path("three.wav")};
+  for (const std::string& args : refused) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Run(args + " " + Path("refused.wav")), 1);
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find("cannot fold"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("refused.wav")));
+  }
+}
+
+TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
+  Write("good.wav", MakeAudio(2, 10));
+  Write("nine.wav", MakeAudio(2, 10));  // replaced below by a 9-channel plain WAV
+  WritePlainWav(Path("nine.wav"), MakeAudio(9, 10));
+  WritePlainWav(Path("seven.wav"), MakeAudio(7, 10));  // the usual 7: a back centre
+  Write("short.wav", MakeAudio(2, 1000));
+  fs::resize_file(Path("short.wav"), fs::file_size(Path("short.wav")) - 400);
+  fs::create_directories(Path("folder"));
   std::ofstream(Path("not.wav")) << "RIFF? no";
-  std::ofstream(Path("bad.txt")) << "0x0A nonsense\n";
+  WriteText("header.txt", "0xDEADBEEF 1 2 3\n");
+  WriteText("cut.txt", "0x0A  0x00010007 0x7 0  1 2\n");  // three values promised, two given
+  WriteText("no-ir.txt", "0x0A  0x00010014 0 0x80000000 \"absent.qxir\"\n");
+  WriteText("dir-ir.txt", "0x0A  0x00010014 0 0x80000000 \"folder\"\n");
+  WriteText("bad.txt", "0x0A nonsense\n");
   const std::string existing = Path("existing.wav");
   std::ofstream(existing) << "keep me";
-  const std::string cases[] = {
-      Path("absent.wav") + " " + existing,                                   // missing input
-      Path("not.wav") + " " + existing,                                      // unreadable WAV
-      Path("nine.wav") + " " + existing,                                     // 9 channels
-      "-p " + Path("absent.txt") + " " + Path("good.wav") + " " + existing,  // missing block
-      "-p " + Path("bad.txt") + " " + Path("good.wav") + " " + existing,     // bad block
-      "--flat --out-channels 1 " + Path("good.wav") + " " + existing,
-      "--frames 0 " + Path("good.wav") + " " + existing,
-      Path("good.wav") + " " + Path("no-such-folder/out.wav"),
+  const std::string good = Path("good.wav") + " " + existing;
+  struct Case {
+    std::string args;
+    const char* message;
   };
-  for (const std::string& args : cases) {
-    SCOPED_TRACE(args);
-    EXPECT_EQ(Run(args), 1);
-    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
-    EXPECT_EQ(err_.rfind("qalvex64_host: ", 0), 0u) << err_;
-    std::ifstream kept(existing);
-    std::string content;
-    std::getline(kept, content);
-    EXPECT_EQ(content, "keep me");
+  const Case cases[] = {
+      {"-p " + Path("header.txt") + " " + good, "not a parameter block header"},
+      {"-p " + Path("cut.txt") + " " + good, "cut short"},
+      {"-p " + Path("no-ir.txt") + " " + good, "No such file or directory"},
+      {"-p " + Path("dir-ir.txt") + " " + good, "is a directory"},
+      {"-p " + Path("folder") + " " + good, "is a directory"},
+      {"-p " + Path("absent.txt") + " " + good, "No such file or directory"},
+      {"-p " + Path("bad.txt") + " " + good, "not a 32-bit word"},
+      {Path("short.wav") + " " + existing, "premature end of file"},
+      {Path("folder") + " " + existing, "Is a directory"},
+      {Path("absent.wav") + " " + existing, "No such file or directory"},
+      {Path("not.wav") + " " + existing, "as audio"},
+      {Path("nine.wav") + " " + existing, "1 to 8"},
+      {Path("seven.wav") + " " + existing, "no place in the processor's layout"},
+      {Path("good.wav") + " " + Path("out.xyz"), "extension .xyz"},
+      {Path("good.wav") + " " + Path("no-such-folder/out.wav"), "No such file or directory"},
+      {"--flat --out-channels 1 " + good, "flat interface"},
+      {"--frames 0 " + good, "frame count"},
+      {"--frames=12x " + good, "frame count"},
+      {"--what " + good, "unknown option"},
+      {Path("good.wav"), "an input and an output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Run(c.args), 1);
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    EXPECT_EQ(ReadText(existing), "keep me");
   }
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
   }
+  EXPECT_FALSE(fs::exists(Path("out.xyz")));
+
+  // Through a pipe the shortfall shows only at the end: still an error, the output untouched.
+  EXPECT_EQ(Shell("cat " + Path("short.wav") + " | " + QX_HOST_PROGRAM + " - " + existing + " 2> " +
+                  Path("stderr.txt")),
+            1);
+  ExpectOneLine("qalvex64_host");
+  EXPECT_NE(err_.find("premature end of file"), std::string::npos) << err_;
+  EXPECT_EQ(ReadText(existing), "keep me");
+
+  // Told to go on, the program warns and processes what the short file holds.
+  ASSERT_EQ(Run("--force " + Path("short.wav") + " " + existing), 0) << err_;
+  ExpectOneLine("qalvex64_host");
+  EXPECT_NE(err_.find("warning: "), std::string::npos) << err_;
+  EXPECT_EQ(Read(existing).frames, 950);
 }
 
-TEST_F(HostProgramTest, MonitorSwitchesMeteringOnAndReadsAnnouncedBlocks) {
-  ASSERT_EQ(Run("enable", QX_MONITOR_PROGRAM), 0) << err_;
-  RegistryKey hive;
-  RegistryKey key;
-  ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
-  ASSERT_EQ(hive.Open(kMeteringKeyPath, &key), RegStatus::kOk);
-  std::uint32_t enable = 0;
-  ASSERT_EQ(key.GetDword(kEnableMeteringValue, &enable), RegStatus::kOk);
-  EXPECT_EQ(enable, 1u);
+TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen) {
+  const Audio in = MakeAudio(2, 2000);
+  Write("in.wav", in);
+  const std::string input = Path("in.wav");
 
-  // A processor's announcement with a block holding one publication. Block names are
-  // machine-wide: a fresh GUID keeps runs of this test in other processes apart.
-  Guid fresh{};
-  ASSERT_TRUE(CreateGuid(&fresh));
-  const std::u16string guid = GuidToString(fresh);
-  const std::u16string name = kMeteringObjectPrefix + guid;
-  auto block =
-      SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
-  ASSERT_TRUE(block);
-  auto* view = static_cast<MeteringBlock*>(block->Map());
-  view->input[0] = {1, 0.5f};
-  view->output[0] = {1, 1.0f};
-  view->load = 0.25;
-  view->ready = 1;
-  RegistryKey instance;
-  ASSERT_EQ(key.Create(u"GFX\\" + guid, &instance), RegStatus::kOk);
-  ASSERT_EQ(instance.SetString(kMeteringObjectNameValue, name), RegStatus::kOk);
+  // A link keeps being a link; the file it names gets the output.
+  std::ofstream(Path("real.wav")) << "old";
+  fs::create_symlink(Path("real.wav"), Path("link.wav"));
+  ASSERT_EQ(Run(input + " " + Path("link.wav")), 0) << err_;
+  EXPECT_TRUE(fs::is_symlink(Path("link.wav")));
+  EXPECT_EQ(Read(Path("real.wav")).samples, in.samples);
 
-  ASSERT_EQ(Run("list", QX_MONITOR_PROGRAM), 0) << err_;
-  std::string guidText;
-  ASSERT_TRUE(Utf16ToUtf8(guid, &guidText));
-  EXPECT_NE(Stdout().find("GFX " + guidText), std::string::npos) << Stdout();
-  ASSERT_EQ(Run("watch --seconds 0.2 --interval 20", QX_MONITOR_PROGRAM), 0) << err_;
-  EXPECT_NE(Stdout().find("-6.0"), std::string::npos) << Stdout();  // 0.5 is -6.0 dBFS
-  EXPECT_NE(Stdout().find("load 0.2500"), std::string::npos) << Stdout();
-  EXPECT_EQ(view->ready, 0);  // read and handed back
+  // A FIFO is written into, not replaced.
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::string fromFifo;
+  std::thread reader([&] { fromFifo = ReadText(Path("fifo")); });
+  EXPECT_EQ(Run(input + " " + Path("fifo")), 0) << err_;
+  reader.join();
+  EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+  std::ofstream(Path("from-fifo.wav"), std::ios::binary) << fromFifo;
+  EXPECT_EQ(Read(Path("from-fifo.wav")).samples, in.samples);
+
+  // "-" is standard input and output, through pipes.
+  ASSERT_EQ(Shell("cat " + input + " | " + QX_HOST_PROGRAM + " - - | cat > " + Path("piped.wav") +
+                  " 2> " + Path("stderr.txt")),
+            0)
+      << err_;
+  EXPECT_EQ(Read(Path("piped.wav")).samples, in.samples);
+  // A link into /proc names an open file: written through, the link left alone.
+  fs::create_symlink("/dev/stdout", Path("stdout-link"));
+  ASSERT_EQ(Shell(std::string(QX_HOST_PROGRAM) + " " + input + " " + Path("stdout-link") +
+                  " | cat > " + Path("linked.wav") + " 2> " + Path("stderr.txt")),
+            0)
+      << err_;
+  EXPECT_TRUE(fs::is_symlink(Path("stdout-link")));
+  EXPECT_EQ(Read(Path("linked.wav")).samples, in.samples);
+
+  // A full device is noticed.
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(Run(input + " /dev/full"), 1);
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find("No space left on device"), std::string::npos) << err_;
+  }
+}
+
+TEST_F(HostProgramTest, OutputFormatFollowsTheExtension) {
+  const Audio in = MakeAudio(2, 500);
+  Write("in.wav", in);
+  ASSERT_EQ(Run(Path("in.wav") + " " + Path("out.flac")), 0) << err_;
+  SF_INFO info{};
+  SNDFILE* f = sf_open(Path("out.flac").c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  sf_close(f);
+  EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+  EXPECT_EQ(info.frames, 500);
+
+  // WAV: 32-bit float with a format chunk that carries its extension (size 18 or more).
+  ASSERT_EQ(Run(Path("in.wav") + " " + Path("out.WAV")), 0) << err_;
+  const std::string bytes = ReadText(Path("out.WAV"));
+  ASSERT_GT(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(12, 4), "fmt ");
+  std::uint32_t fmtSize = 0;
+  std::memcpy(&fmtSize, bytes.data() + 16, 4);
+  EXPECT_GE(fmtSize, 18u);
+  EXPECT_EQ(Read(Path("out.WAV")).samples, in.samples);
+}
+
+// Peak resident memory of a child that streams frames of mono audio from a pipe to /dev/null.
+long PeakKiB(std::int64_t frames) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return -1;
+  const pid_t pid = test::ForkTiedToParent();
+  if (pid == 0) {
+    ::dup2(pipeFds[0], STDIN_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ::execl(QX_HOST_PROGRAM, QX_HOST_PROGRAM, "--bypass", "-q", "-", "/dev/null", nullptr);
+    _exit(127);
+  }
+  ::close(pipeFds[0]);
+  // A 16-bit mono WAV header, then the frames.
+  const auto dataBytes = static_cast<std::uint32_t>(frames * 2);
+  std::string header = "RIFF....WAVEfmt ";
+  auto put32 = [&](std::uint32_t v) { header.append(reinterpret_cast<const char*>(&v), 4); };
+  auto put16 = [&](std::uint16_t v) { header.append(reinterpret_cast<const char*>(&v), 2); };
+  const std::uint32_t riff = 36 + dataBytes;
+  std::memcpy(header.data() + 4, &riff, 4);
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(48000);
+  put32(96000);
+  put16(2);
+  put16(16);
+  header += "data";
+  put32(dataBytes);
+  bool ok =
+      ::write(pipeFds[1], header.data(), header.size()) == static_cast<ssize_t>(header.size());
+  std::vector<std::int16_t> block(48000);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::int16_t>(i * 7);
+  for (std::int64_t left = frames; ok && left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, 48000)) * 2;
+    ok = ::write(pipeFds[1], block.data(), n) == static_cast<ssize_t>(n);
+    left -= static_cast<std::int64_t>(n / 2);
+  }
+  ::close(pipeFds[1]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+}
+
+TEST_F(HostProgramTest, MemoryDoesNotGrowWithTheLengthOfTheFile) {
+  const long tenSeconds = PeakKiB(48000 * 10);
+  const long tenMinutes = PeakKiB(48000 * 600);
+  ASSERT_GT(tenSeconds, 0);
+  ASSERT_GT(tenMinutes, 0);
+  EXPECT_LT(tenMinutes - tenSeconds, 4 * 1024) << tenSeconds << " KiB, " << tenMinutes << " KiB";
+}
+
+// Standard error of a run whose standard error is a terminal.
+std::string TerminalStderr(const std::vector<std::string>& args) {
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>(QX_HOST_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(QX_HOST_PROGRAM, argv.data());
+    _exit(127);
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has gone
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(master);
+  ::waitpid(pid, nullptr, 0);
+  return text;
+}
+
+TEST_F(HostProgramTest, ProgressOnATerminalOnlyAndOptionsAsGetoptTakesThem) {
+  Write("in.wav", MakeAudio(2, 48000));
+  const std::string shown = TerminalStderr({Path("in.wav"), Path("out.wav")});
+  EXPECT_NE(shown.find("% "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("x real time"), std::string::npos) << shown;
+  EXPECT_EQ(TerminalStderr({"--quiet", Path("in.wav"), Path("out.wav")}), "");
+  // Not a terminal: nothing at all.
+  ASSERT_EQ(Run("--frames=256 -- " + Path("in.wav") + " " + Path("out.wav")), 0) << err_;
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(out_, "");
+  ASSERT_EQ(Run("--version"), 0);
+  EXPECT_EQ(out_.rfind("qalvex64_host ", 0), 0u) << out_;
 }
 
 }  // namespace

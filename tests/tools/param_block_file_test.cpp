@@ -109,5 +109,53 @@ TEST_F(ParameterBlockFileTest, ReportsMissingFilesAndPartialWords) {
   EXPECT_NE(error.find("whole number"), std::string::npos);
 }
 
+TEST_F(ParameterBlockFileTest, CheckFramesRecordsAsTheEnginesDoAndCollectsWhatTheHostNeeds) {
+  const std::string ir = Write("room.qxir", "responses");
+  // The FIR record's path words, from the text form (which pads the path to whole words).
+  std::vector<std::uint32_t> path;
+  std::string error;
+  ASSERT_TRUE(ParseParameterBlockText("\"" + ir + "\"", "", &path, &error)) << error;
+  auto block = [&](std::vector<std::uint32_t> head, bool withPath) {
+    if (withPath) head.insert(head.end(), path.begin(), path.end());
+    return head;
+  };
+  // Configuration (code 14 falls back to 2), a bit-31 record before any FIR record (3 words),
+  // a FIR record with its path, then a bit-31 record as long as the FIR record.
+  std::vector<std::uint32_t> good =
+      block({0x0A, 0x0, 0x1, 0, 14, 0x7, 0, 0x80000000, 0x10014, 0, 0x80000000}, true);
+  good.insert(good.end(), {0x9, 0, 0x80000000});
+  good.insert(good.end(), path.size(), 0u);
+  BlockSummary summary;
+  ASSERT_TRUE(CheckParameterBlock(good, &summary, &error)) << error;
+  EXPECT_EQ(summary.speakerConfig, 2);
+  EXPECT_EQ(summary.impulseResponses, std::vector<std::string>{ir});
+  ASSERT_TRUE(CheckParameterBlock({0x10A}, &summary, &error)) << error;
+  EXPECT_EQ(summary.speakerConfig, -1);
+
+  std::vector<std::uint32_t> noZero = block({0x0A, 0x10014, 0, 0x80000000}, true);
+  noZero.back() = 0x00410041;  // the padding and terminating zero overwritten
+  std::vector<std::uint32_t> tooLong = {0x0A, 0x10014, 0, 0x80000000, 252};
+  tooLong.resize(tooLong.size() + 63, 0x00410041);
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> words;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wrong tag", {0x0B, 0x7, 0, 0}, "not a parameter block header"},
+      {"mode 4", {0x40A}, "not a parameter block header"},
+      {"values past the end", {0x0A, 0x7, 0x3, 0x1, 1, 2}, "cut short"},
+      {"a header's worth missing", {0x0A, 0x7, 0, 0, 0x7}, "cut short"},
+      {"path past the end", block({0x0A, 0x10014, 0, 0x80000000, 40}, false), "cut short"},
+      {"path without its zero", noZero, "no path ending in a zero"},
+      {"path longer than the engine reads", tooLong, "at most 251"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(CheckParameterBlock(c.words, &summary, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
 }  // namespace
 }  // namespace qx::tools

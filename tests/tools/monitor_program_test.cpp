@@ -1,0 +1,131 @@
+// The monitor program, run as a separate process against a registry root of the test's own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/metering/metering_block.h"
+#include "platform/guid.h"
+#include "platform/registry.h"
+#include "platform/shared_memory.h"
+#include "platform/wide_string.h"
+#include "tests/tools/program_fixture.h"
+
+namespace qx::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MonitorProgramTest : public ProgramTest {
+ protected:
+  int Monitor(const std::string& args) { return Run(args, QX_MONITOR_PROGRAM); }
+};
+
+TEST_F(MonitorProgramTest, SwitchesMeteringOnAndReadsAnnouncedBlocks) {
+  ASSERT_EQ(Monitor("list"), 0) << err_;
+  EXPECT_EQ(out_, "no live processor announced\n");
+  ASSERT_EQ(Monitor("enable"), 0) << err_;
+  RegistryKey hive;
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::OpenLocalMachine(&hive), RegStatus::kOk);
+  ASSERT_EQ(hive.Open(kMeteringKeyPath, &key), RegStatus::kOk);
+  std::uint32_t enable = 0;
+  ASSERT_EQ(key.GetDword(kEnableMeteringValue, &enable), RegStatus::kOk);
+  EXPECT_EQ(enable, 1u);
+
+  // A processor's announcement with a block holding one publication. Block names are
+  // machine-wide: a fresh GUID keeps runs of this test in other processes apart.
+  Guid fresh{};
+  ASSERT_TRUE(CreateGuid(&fresh));
+  const std::u16string guid = GuidToString(fresh);
+  const std::u16string name = kMeteringObjectPrefix + guid;
+  auto block =
+      SharedMemory::Create(name, sizeof(MeteringBlock), SharedMemoryAccess::kOwner, nullptr);
+  ASSERT_TRUE(block);
+  auto* view = static_cast<MeteringBlock*>(block->Map());
+  view->input[0] = {1, 0.5f};
+  view->output[0] = {1, 1.0f};
+  view->load = 0.25;
+  view->ready = 1;
+  RegistryKey instance;
+  ASSERT_EQ(key.Create(u"GFX\\" + guid, &instance), RegStatus::kOk);
+  ASSERT_EQ(instance.SetString(kMeteringObjectNameValue, name), RegStatus::kOk);
+
+  ASSERT_EQ(Monitor("list"), 0) << err_;
+  std::string guidText;
+  ASSERT_TRUE(Utf16ToUtf8(guid, &guidText));
+  EXPECT_NE(out_.find("GFX " + guidText), std::string::npos) << out_;
+  ASSERT_EQ(Monitor("watch --seconds 0.2 --interval 20"), 0) << err_;
+  EXPECT_NE(out_.find("-6.0"), std::string::npos) << out_;  // 0.5 is -6.0 dBFS
+  EXPECT_NE(out_.find("load 0.2500"), std::string::npos) << out_;
+  EXPECT_EQ(view->ready, 0);  // read and handed back
+
+  // The processor goes away while the monitor watches.
+  std::thread leave([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    RegistryKey gfx;
+    if (key.Open(u"GFX", &gfx) == RegStatus::kOk) {
+      gfx.Open(guid, &instance);
+      instance.DeleteValue(kMeteringObjectNameValue);
+      instance.Close();
+      gfx.DeleteKey(guid);
+    }
+  });
+  const int status = Monitor("watch --seconds=0.5 --interval=20");
+  leave.join();
+  ASSERT_EQ(status, 0) << err_;
+  EXPECT_NE(out_.find("GFX " + guidText + " ended"), std::string::npos) << out_;
+}
+
+TEST_F(MonitorProgramTest, EnableCreatesAMissingRegistryOwnerOnlyOrSaysWhatToRun) {
+  const std::string fresh = Path("machine/var/registry");
+  ::setenv(kRegistryRootVariable, fresh.c_str(), 1);
+  ASSERT_EQ(Monitor("enable"), 0) << err_;
+  struct stat st {};
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(Monitor("disable"), 0) << err_;
+
+  // Where the folder cannot be made (a file in the way stops root too; the permission
+  // check only others), the message names the command that makes it.
+  std::ofstream(Path("file")) << "in the way";
+  fs::create_directories(Path("locked"));
+  fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    std::string root;
+    const char* reason;
+  };
+  std::vector<Case> cases = {{Path("file/registry"), "Not a directory"}};
+  if (::geteuid() != 0) cases.push_back({Path("locked/registry"), "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    ::setenv(kRegistryRootVariable, c.root.c_str(), 1);
+    EXPECT_EQ(Monitor("enable"), 1);
+    ExpectOneLine("qalvex64_monitor");
+    EXPECT_NE(err_.find(c.reason), std::string::npos) << err_;
+    EXPECT_NE(err_.find("run: sudo install -d -m 0700 -o "), std::string::npos) << err_;
+    EXPECT_NE(err_.find(" " + c.root + "\n"), std::string::npos) << err_;
+  }
+  fs::permissions(Path("locked"), fs::perms::owner_all);
+  ::setenv(kRegistryRootVariable, root_.Path().c_str(), 1);
+}
+
+TEST_F(MonitorProgramTest, RefusesBadNumbersAndUnknownWords) {
+  for (const char* args :
+       {"watch --seconds abc", "watch --seconds -1", "watch --seconds 0", "watch --interval 0",
+        "watch --interval 2.5", "watch --interval 10x", "watch --seconds", "look", "--bogus"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Monitor(args), 1);
+    ExpectOneLine("qalvex64_monitor");
+  }
+}
+
+}  // namespace
+}  // namespace qx::tools

@@ -1,0 +1,409 @@
+#include "tools/audio_stream.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "tools/channel_layout.h"
+
+namespace qx::tools {
+namespace {
+
+std::string SystemError(int error) { return std::strerror(error); }
+
+// "data : 8000 (should be 7600)": libsndfile's note that a chunk runs past the end of the file.
+bool ParseShortChunk(const std::string& line, long long* promised, long long* held) {
+  std::string name;
+  std::istringstream in(line);
+  in >> name;
+  if (name != "data" && name != "SSND") return false;
+  return std::sscanf(line.c_str(), "%*s : %lld (should be %lld)", promised, held) == 2 &&
+         *promised > *held;
+}
+
+std::string Shortfall(SNDFILE* file, const SF_INFO& info) {
+  std::vector<char> log(16384, '\0');
+  sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+  std::istringstream lines(log.data());
+  std::string line;
+  while (std::getline(lines, line)) {
+    long long promised = 0;
+    long long held = 0;
+    if (!ParseShortChunk(line, &promised, &held)) continue;
+    // With whole frames on both sides the shortfall is told in frames.
+    if (info.frames > 0 && held % info.frames == 0 && promised % (held / info.frames) == 0) {
+      const long long frameBytes = held / info.frames;
+      return "the header promises " + std::to_string(promised / frameBytes) +
+             " frames, the file holds " + std::to_string(info.frames);
+    }
+    return "the header promises " + std::to_string(promised) + " bytes of audio, the file holds " +
+           std::to_string(held);
+  }
+  return "";
+}
+
+sf_count_t IoLength(void* data) {
+  auto* io = static_cast<AudioWriter::Io*>(data);
+  struct stat st {};
+  if (::fstat(io->fd, &st) != 0) {
+    io->lastErrno = errno;
+    return -1;
+  }
+  return st.st_size;
+}
+
+sf_count_t IoSeek(sf_count_t offset, int whence, void* data) {
+  auto* io = static_cast<AudioWriter::Io*>(data);
+  const off_t at = ::lseek(io->fd, offset, whence);
+  if (at < 0) io->lastErrno = errno;
+  return at;
+}
+
+sf_count_t IoRead(void* buffer, sf_count_t count, void* data) {
+  auto* io = static_cast<AudioWriter::Io*>(data);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t got =
+        ::read(io->fd, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) io->lastErrno = errno;
+    if (got <= 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t count, int* lastErrno) {
+  while (count > 0) {
+    const ssize_t put = ::write(fd, bytes, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      *lastErrno = put < 0 ? errno : EIO;
+      return false;
+    }
+    bytes += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+sf_count_t IoWrite(const void* buffer, sf_count_t count, void* data) {
+  auto* io = static_cast<AudioWriter::Io*>(data);
+  return WriteAll(io->fd, static_cast<const char*>(buffer), static_cast<std::size_t>(count),
+                  &io->lastErrno)
+             ? count
+             : 0;
+}
+
+sf_count_t IoTell(void* data) {
+  auto* io = static_cast<AudioWriter::Io*>(data);
+  const off_t at = ::lseek(io->fd, 0, SEEK_CUR);
+  if (at < 0) io->lastErrno = errno;
+  return at;
+}
+
+std::string Extension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot + 1 == path.size() || dot == slash + 1 || (slash == std::string::npos && dot == 0))
+    return "";
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+// A temporary file that disappears when closed.
+int AnonymousFile() {
+  const char* dir = std::getenv("TMPDIR");
+  if (dir == nullptr || *dir == '\0') dir = "/tmp";
+  int fd = ::open(dir, O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = std::string(dir) + "/qalvex64-spool-XXXXXX";
+  fd = ::mkstemp(name.data());
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+// Whether a chain of symbolic links passes through /proc.
+bool LinksIntoProc(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n < 0) return false;
+    target[n] = '\0';
+    std::string next(target);
+    if (next.empty()) return false;
+    if (next[0] != '/') {
+      const std::size_t slash = path.find_last_of('/');
+      next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+    }
+    if (next.rfind("/proc/", 0) == 0) return true;
+    path = next;
+  }
+  return false;
+}
+
+}  // namespace
+
+AudioReader::~AudioReader() {
+  if (file_ != nullptr) sf_close(file_);
+}
+
+bool AudioReader::Open(const std::string& path, std::string* error) {
+  if (path == "-") {
+    file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info_, SF_FALSE);
+  } else {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      *error = "cannot read " + path + ": " + SystemError(errno);
+      return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      *error = "cannot read " + path + ": " + SystemError(EISDIR);
+      return false;
+    }
+    if (::access(path.c_str(), R_OK) != 0) {
+      *error = "cannot read " + path + ": " + SystemError(errno);
+      return false;
+    }
+    file_ = sf_open(path.c_str(), SFM_READ, &info_);
+  }
+  const std::string name = path == "-" ? "standard input" : path;
+  if (file_ == nullptr) {
+    *error = "cannot read " + name + " as audio: " + sf_strerror(nullptr);
+    return false;
+  }
+  frames_ = info_.frames >= 0 && info_.frames < SF_COUNT_MAX ? info_.frames : -1;
+  if (info_.channels >= 1 && info_.channels <= 8) {
+    std::vector<int> map(static_cast<std::size_t>(info_.channels));
+    // A map with unnamed channels says nothing: the usual layout of the count holds.
+    if (sf_command(file_, SFC_GET_CHANNEL_MAP_INFO, map.data(),
+                   static_cast<int>(map.size() * sizeof(int))) == SF_TRUE &&
+        std::find(map.begin(), map.end(), SF_CHANNEL_MAP_INVALID) == map.end() &&
+        !MaskOfChannelMap(map.data(), info_.channels, &mask_)) {
+      layoutProblem_ =
+          "its channel map names speakers that no channel mask holds, or out of the mask's order";
+    }
+  }
+  shortfall_ = Shortfall(file_, info_);
+  return true;
+}
+
+std::int64_t AudioReader::Read(float* interleaved, std::int64_t count) {
+  return sf_readf_float(file_, interleaved, count);
+}
+
+std::string AudioReader::error() const {
+  return sf_error(file_) == SF_ERR_NO_ERROR ? std::string() : sf_strerror(file_);
+}
+
+bool AudioWriter::FormatForName(const std::string& path, int* format, std::string* error) {
+  const std::string ext = path == "-" ? "" : Extension(path);
+  if (ext.empty() || ext == "wav" || ext == "wave") {
+    *format = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
+    return true;
+  }
+  int major = 0;
+  if (ext == "ogg") major = SF_FORMAT_OGG;
+  if (ext == "aif" || ext == "aifc") major = SF_FORMAT_AIFF;
+  int count = 0;
+  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+  for (int i = 0; i < count && major == 0; ++i) {
+    SF_FORMAT_INFO info{};
+    info.format = i;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
+    if (info.extension != nullptr && ext == info.extension) major = info.format;
+  }
+  if (major == 0) {
+    *error = "cannot tell an audio format from the extension ." + ext + " of " + path +
+             " (wav, flac, oga, aiff, au, w64, caf, ... as libsndfile knows them)";
+    return false;
+  }
+  // The first encoding the container takes, float first; Vorbis for Ogg.
+  SF_INFO check{};
+  check.channels = 2;
+  check.samplerate = 48000;
+  for (int subtype :
+       {SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16, SF_FORMAT_VORBIS, SF_FORMAT_PCM_S8}) {
+    check.format = major | subtype;
+    if (sf_format_check(&check)) {
+      *format = check.format;
+      return true;
+    }
+  }
+  *error = "libsndfile writes no encoding of the ." + ext + " format of " + path;
+  return false;
+}
+
+AudioWriter::~AudioWriter() { Abandon(); }
+
+void AudioWriter::Abandon() {
+  if (file_ != nullptr) sf_close(file_);
+  file_ = nullptr;
+  if (io_.fd >= 0 && io_.fd != destination_) ::close(io_.fd);
+  if (destination_ >= 0 && destination_ != STDOUT_FILENO) ::close(destination_);
+  io_.fd = -1;
+  destination_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+std::string AudioWriter::Failure(const std::string& what) const {
+  const std::string name = path_ == "-" ? "standard output" : path_;
+  return "cannot write " + name + ": " + what;
+}
+
+bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, std::uint32_t mask,
+                       std::string* error) {
+  path_ = path;
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = channels;
+  if (!FormatForName(path, &info.format, error)) return false;
+  if (!sf_format_check(&info)) {
+    *error = Failure("the format of its extension does not take " + std::to_string(channels) +
+                     " channels at " + std::to_string(sampleRate) + " Hz");
+    return false;
+  }
+
+  mode_t mode = 0666;
+  const mode_t mask0 = ::umask(0);
+  ::umask(mask0);
+  mode &= ~mask0;
+  struct stat st {};
+  if (path == "-") {
+    kind_ = Target::kSpool;
+    destination_ = STDOUT_FILENO;
+  } else if (::lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      *error = Failure(SystemError(errno));
+      return false;
+    }
+    kind_ = Target::kReplace;
+    target_ = path;
+  } else if (S_ISDIR(st.st_mode)) {
+    *error = Failure(SystemError(EISDIR));
+    return false;
+  } else if (S_ISREG(st.st_mode)) {
+    kind_ = Target::kReplace;
+    target_ = path;
+    mode = st.st_mode & 07777;
+  } else {
+    // A link to a regular file is replaced where it points, and stays a link; one that goes
+    // through /proc (/dev/stdout and the like) names an open file and is written through.
+    char resolved[PATH_MAX];
+    struct stat to {};
+    if (S_ISLNK(st.st_mode) && !LinksIntoProc(path) &&
+        ::realpath(path.c_str(), resolved) != nullptr && ::stat(resolved, &to) == 0 &&
+        S_ISREG(to.st_mode)) {
+      kind_ = Target::kReplace;
+      target_ = resolved;
+      mode = to.st_mode & 07777;
+    } else {
+      destination_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (destination_ < 0) {
+        *error = Failure(SystemError(errno));
+        return false;
+      }
+      kind_ = ::lseek(destination_, 0, SEEK_CUR) >= 0 ? Target::kDirect : Target::kSpool;
+    }
+  }
+
+  if (kind_ == Target::kReplace) {
+    temp_ = target_ + ".partial-XXXXXX";
+    io_.fd = ::mkstemp(temp_.data());
+    if (io_.fd < 0) {
+      const int e = errno;
+      temp_.clear();
+      *error = Failure(SystemError(e));
+      return false;
+    }
+    ::fchmod(io_.fd, mode);
+  } else if (kind_ == Target::kDirect) {
+    io_.fd = destination_;
+  } else {
+    io_.fd = AnonymousFile();
+    if (io_.fd < 0) {
+      *error = Failure("no temporary file: " + SystemError(errno));
+      return false;
+    }
+  }
+
+  SF_VIRTUAL_IO callbacks{IoLength, IoSeek, IoRead, IoWrite, IoTell};
+  file_ = sf_open_virtual(&callbacks, SFM_WRITE, &info, &io_);
+  if (file_ == nullptr) {
+    *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : sf_strerror(nullptr));
+    Abandon();
+    return false;
+  }
+  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  const std::vector<int> map = ChannelMapOfMask(mask);
+  if (static_cast<int>(map.size()) == channels) {
+    sf_command(file_, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(map.data()),
+               static_cast<int>(map.size() * sizeof(int)));
+  }
+  return true;
+}
+
+bool AudioWriter::Write(const float* interleaved, std::int64_t frames, std::string* error) {
+  if (sf_writef_float(file_, interleaved, frames) == frames) return true;
+  *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : sf_strerror(file_));
+  Abandon();
+  return false;
+}
+
+bool AudioWriter::Commit(std::string* error) {
+  const int closed = sf_close(file_);
+  file_ = nullptr;
+  if (closed != 0 || io_.lastErrno != 0) {
+    *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : sf_error_number(closed));
+    Abandon();
+    return false;
+  }
+  int failure = 0;
+  if (kind_ == Target::kSpool) {
+    // The whole file, copied to where it goes.
+    std::vector<char> buffer(1 << 16);
+    if (::lseek(io_.fd, 0, SEEK_SET) < 0) failure = errno;
+    while (failure == 0) {
+      const ssize_t got = ::read(io_.fd, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) failure = errno;
+      if (got <= 0) break;
+      WriteAll(destination_, buffer.data(), static_cast<std::size_t>(got), &failure);
+    }
+    ::close(io_.fd);
+    io_.fd = -1;
+  }
+  if (kind_ == Target::kReplace && failure == 0 && ::fsync(io_.fd) != 0) failure = errno;
+  if (kind_ != Target::kReplace) {
+    if (::close(destination_) != 0 && failure == 0) failure = errno;
+    destination_ = -1;
+    io_.fd = -1;
+  } else {
+    if (::close(io_.fd) != 0 && failure == 0) failure = errno;
+    io_.fd = -1;
+    if (failure == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) failure = errno;
+    if (failure == 0) temp_.clear();
+  }
+  if (failure != 0) {
+    *error = Failure(SystemError(failure));
+    Abandon();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qx::tools

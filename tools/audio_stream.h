@@ -1,0 +1,88 @@
+// Audio files for the host program, read and written in blocks through libsndfile.
+//
+// "-" names standard input or output. An output that is a regular file (or a new name, or a
+// symbolic link to a regular file) is written beside its target and replaces it only once
+// complete; anything else (a FIFO, a device, standard output) is written straight through,
+// by way of a temporary file when it cannot seek. Every write and the close are checked.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+
+namespace qx::tools {
+
+class AudioReader {
+ public:
+  AudioReader() = default;
+  ~AudioReader();
+  AudioReader(const AudioReader&) = delete;
+  AudioReader& operator=(const AudioReader&) = delete;
+
+  bool Open(const std::string& path, std::string* error);
+
+  int channels() const { return info_.channels; }
+  int sampleRate() const { return info_.samplerate; }
+  // The frame count the file announces; -1 when the stream does not say.
+  std::int64_t frames() const { return frames_; }
+  // The file's channel mask; 0 when it carries none.
+  std::uint32_t channelMask() const { return mask_; }
+  // Non-empty when the file names its speakers in a way no mask can say.
+  const std::string& layoutProblem() const { return layoutProblem_; }
+  // Non-empty when the header promises more audio than the file holds.
+  const std::string& shortfall() const { return shortfall_; }
+
+  // Up to count frames; fewer only at the end of the audio or on an error (see error()).
+  std::int64_t Read(float* interleaved, std::int64_t count);
+  // The read error of the last call, empty when none.
+  std::string error() const;
+
+ private:
+  SNDFILE* file_ = nullptr;
+  SF_INFO info_{};
+  std::int64_t frames_ = -1;
+  std::uint32_t mask_ = 0;
+  std::string layoutProblem_;
+  std::string shortfall_;
+};
+
+class AudioWriter {
+ public:
+  AudioWriter() = default;
+  ~AudioWriter();  // an output not committed is abandoned: the target stays as it was
+  AudioWriter(const AudioWriter&) = delete;
+  AudioWriter& operator=(const AudioWriter&) = delete;
+
+  // The libsndfile format that the name's extension stands for: WAV (32-bit float with a
+  // full format chunk and its channel mask) for .wav, "-" and names without an extension.
+  static bool FormatForName(const std::string& path, int* format, std::string* error);
+
+  // mask: the channel mask to record where the format keeps one (0: none).
+  bool Open(const std::string& path, int sampleRate, int channels, std::uint32_t mask,
+            std::string* error);
+  bool Write(const float* interleaved, std::int64_t frames, std::string* error);
+  // Finishes the file and puts it in place.
+  bool Commit(std::string* error);
+
+  struct Io {
+    int fd = -1;
+    int lastErrno = 0;  // of the last failing call, 0 when none failed
+  };
+
+ private:
+  enum class Target { kReplace, kDirect, kSpool };
+
+  std::string Failure(const std::string& what) const;
+  void Abandon();
+
+  std::string path_;    // as given
+  std::string target_;  // the file a replace renames over
+  std::string temp_;    // the file beside it
+  Target kind_ = Target::kReplace;
+  int destination_ = -1;  // where a spooled output is copied at the end
+  Io io_;
+  SNDFILE* file_ = nullptr;
+};
+
+}  // namespace qx::tools
