@@ -41,4 +41,10 @@ void FreeAlignedImpl(void* p);  // slots 0, 1
 // bytes <= 0: null. Spec blocks, initialisation and work buffers of the VariantSse2 routines.
 void* AllocBytes(int bytes);
 
+// The 256-bit variants' members, same behaviour: slots 5 and 6, and the spec and driver
+// routines of VariantAvx and VariantAvxFma.
+float* AllocFloatsImplV5(int n);
+void FreeAlignedImplV5(void* p);
+void* AllocBytesV5(int bytes);
+
 }  // namespace qx

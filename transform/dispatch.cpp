@@ -11,15 +11,15 @@ std::int32_t gVariantIndex = 0;
 
 // clang-format off
 constinit const DispatchTables kDispatchTables = {
-  //                         slot 0                       slot 1                       2        3        4        5        6
-  .freeAligned =            {FreeAlignedImpl,             FreeAlignedImpl,             nullptr, nullptr, nullptr, nullptr, nullptr},
-  .releaseRealSpec =        {ReleaseRealSpecImpl,         ReleaseRealSpecImpl,         nullptr, nullptr, nullptr, nullptr, nullptr},
-  .inverseRealInPlace =     {InverseRealInPlaceImpl,      InverseRealInPlaceImpl,      nullptr, nullptr, nullptr, nullptr, nullptr},
-  .multiplyPackedSpectrum = {MultiplyPackedSpectrumImpl,  MultiplyPackedSpectrumImpl,  nullptr, nullptr, nullptr, nullptr, nullptr},
-  .forwardRealInPlace =     {ForwardRealInPlaceImpl,      ForwardRealInPlaceImpl,      nullptr, nullptr, nullptr, nullptr, nullptr},
-  .forwardReal =            {RealForwardDriver,           RealForwardDriver,           nullptr, nullptr, nullptr, nullptr, nullptr},
-  .createRealSpec =         {CreateRealSpecImpl,          CreateRealSpecImpl,          nullptr, nullptr, nullptr, nullptr, nullptr},
-  .allocFloats =            {AllocFloatsImpl,             AllocFloatsImpl,             nullptr, nullptr, nullptr, nullptr, nullptr},
+  //                           slot 0                      slot 1                      2        3        4        5                             6
+  .freeAligned =              {FreeAlignedImpl,            FreeAlignedImpl,            nullptr, nullptr, nullptr, FreeAlignedImplV5,            FreeAlignedImplV5},
+  .releaseRealSpec =          {ReleaseRealSpecImpl,        ReleaseRealSpecImpl,        nullptr, nullptr, nullptr, ReleaseRealSpecImplV5,        ReleaseRealSpecImplV5},
+  .inverseRealInPlace =       {InverseRealInPlaceImpl,     InverseRealInPlaceImpl,     nullptr, nullptr, nullptr, InverseRealInPlaceImplV5,     InverseRealInPlaceImplV6},
+  .multiplyPackedSpectrum =   {MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImpl, nullptr, nullptr, nullptr, MultiplyPackedSpectrumImplV5, MultiplyPackedSpectrumImplV6},
+  .forwardRealInPlace =       {ForwardRealInPlaceImpl,     ForwardRealInPlaceImpl,     nullptr, nullptr, nullptr, ForwardRealInPlaceImplV5,     ForwardRealInPlaceImplV6},
+  .forwardReal =              {RealForwardDriver,          RealForwardDriver,          nullptr, nullptr, nullptr, RealForwardDriverV5,          RealForwardDriverV6},
+  .createRealSpec =           {CreateRealSpecImpl,         CreateRealSpecImpl,         nullptr, nullptr, nullptr, CreateRealSpecImplV5,         CreateRealSpecImplV6},
+  .allocFloats =              {AllocFloatsImpl,            AllocFloatsImpl,            nullptr, nullptr, nullptr, AllocFloatsImplV5,            AllocFloatsImplV5},
 };
 // clang-format on
 

@@ -77,7 +77,8 @@ struct DriverTraits<VariantAvx> {
   static constexpr int kPassesOrder = 0;
   static constexpr int kFirstLargeOrder = 20;
   static constexpr int kComplexKernelEntries = 7;
-  static constexpr int kLastBuiltOrder = -1;
+  // The kernel band; the mid-size and large-size bands follow with their bodies.
+  static constexpr int kLastBuiltOrder = 7;
 };
 
 template <>

@@ -45,4 +45,34 @@ struct CacheDescriptorCode {
 };
 extern const CacheDescriptorCode kCacheDescriptorCodes[44];
 
+// Entries of the 256-bit variants, with the checks and statuses of CopyBytes, ZeroFloats and
+// ZeroBytes. Copies below 0x8000 bytes go to CopyBlockV5/V6, larger ones to the string move;
+// clears of up to 0x200000 bytes to ZeroBlockV5/V6, larger ones to the non-temporal bodies.
+TransformStatus CopyBytesV5(const void* src, void* dst, int bytes);
+TransformStatus ZeroFloatsV5(float* p, int count);
+TransformStatus ZeroBytesV5(void* p, int bytes);
+TransformStatus CopyBytesV6(const void* src, void* dst, int bytes);
+TransformStatus ZeroFloatsV6(float* p, int count);
+TransformStatus ZeroBytesV6(void* p, int bytes);
+
+// Bodies of the 256-bit variants (n >= 1, no checks, src and dst apart). The copy bodies serve
+// copies below 0x8000 bytes, the string moves those of 0x8000 bytes and more; the plain clears
+// serve up to 0x200000 bytes, the non-temporal ones above (they stream only past the cache
+// size of QueryCacheSize).
+void CopyBlockV5(const void* src, void* dst, std::size_t n);
+void CopyBlockV6(const void* src, void* dst, std::size_t n);
+void CopyBlockByStringMoveV5(const void* src, void* dst, std::size_t n);
+void CopyBlockByStringMoveV6(const void* src, void* dst, std::size_t n);
+void ZeroBlockV5(void* p, std::size_t n);
+void ZeroBlockV6(void* p, std::size_t n);
+void ZeroBlockNonTemporalV5(void* p, std::size_t n);
+void ZeroBlockNonTemporalV6(void* p, std::size_t n);
+// count elements of value from dst; element by element when dst is not aligned to the element.
+void FillInt32V5(std::int32_t value, std::int32_t* dst, std::size_t count);
+void FillInt16V5(std::int16_t value, std::int16_t* dst, std::size_t count);
+void FillInt8V5(std::int8_t value, std::int8_t* dst, std::size_t count);
+void FillInt32V6(std::int32_t value, std::int32_t* dst, std::size_t count);
+void FillInt16V6(std::int16_t value, std::int16_t* dst, std::size_t count);
+void FillInt8V6(std::int8_t value, std::int8_t* dst, std::size_t count);
+
 }  // namespace qx

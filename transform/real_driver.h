@@ -21,4 +21,14 @@ TransformStatus RealInverseDriver(const float* src, float* dst, const RealSpec* 
 TransformStatus ForwardRealInPlaceImpl(float* srcdst, const RealSpec* spec, void* work);
 TransformStatus InverseRealInPlaceImpl(float* srcdst, const RealSpec* spec, void* work);
 
+// The 256-bit variants' drivers (slots 5 and 6), with their own order bands and kernel groups.
+TransformStatus RealForwardDriverV5(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus RealInverseDriverV5(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus ForwardRealInPlaceImplV5(float* srcdst, const RealSpec* spec, void* work);
+TransformStatus InverseRealInPlaceImplV5(float* srcdst, const RealSpec* spec, void* work);
+TransformStatus RealForwardDriverV6(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus RealInverseDriverV6(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus ForwardRealInPlaceImplV6(float* srcdst, const RealSpec* spec, void* work);
+TransformStatus InverseRealInPlaceImplV6(float* srcdst, const RealSpec* spec, void* work);
+
 }  // namespace qx

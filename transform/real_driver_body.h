@@ -106,10 +106,12 @@ TransformStatus RealForwardDriverBody(const float* src, float* dst, const RealSp
       group.complexKernels[c](src, dst);
     }
   } else if (order <= T::kLastMidOrder) {
-    C::ForwardMid(src, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area());
-    if (spec->scaleForward) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
-  } else if (order == T::kPassesOrder) {
     // Specs above kLastBuiltOrder are refused, so a band is reached only once it is built.
+    if constexpr (T::kLastBuiltOrder > T::kLastComplexKernelOrder) {
+      C::ForwardMid(src, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area());
+      if (spec->scaleForward) C::ApplyScale(spec->scale, dst, static_cast<int>(n));
+    }
+  } else if (order == T::kPassesOrder) {
     if constexpr (T::kPassesOrder != 0 && T::kLastBuiltOrder >= T::kPassesOrder) {
       if (src == dst) {
         C::BitReverseInPlace(dst, h, spec->bitReverseTable);
@@ -180,11 +182,13 @@ TransformStatus RealInverseDriverBody(const float* src, float* dst, const RealSp
     // The scaled cores multiply each value as their last stage stores it: the bits of a
     // separate ApplyScale pass, whose 1 and 0 special cases the RealSpec's 1/n or 1/sqrt(n) of
     // these orders never meets.
-    if (spec->scaleInverse) {
-      C::InverseMidScaled(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area(),
-                          spec->scale);
-    } else {
-      C::InverseMid(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area());
+    if constexpr (T::kLastBuiltOrder > T::kLastComplexKernelOrder) {
+      if (spec->scaleInverse) {
+        C::InverseMidScaled(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area(),
+                            spec->scale);
+      } else {
+        C::InverseMid(dst, dst, h, spec->stageTwiddles, spec->bitReverseTable, w.area());
+      }
     }
   } else if (order == T::kPassesOrder) {
     if constexpr (T::kPassesOrder != 0 && T::kLastBuiltOrder >= T::kPassesOrder) {

@@ -83,4 +83,13 @@ TransformStatus InitRealSpec(RealSpec** out, int order, int flag, int hint, void
 TransformStatus CreateRealSpecImpl(RealSpec** out, int order, int flag, int hint);
 TransformStatus ReleaseRealSpecImpl(RealSpec* spec);
 
+// The 256-bit variants' members (ReleaseRealSpecImplV5 serves slots 5 and 6).
+TransformStatus InitRealSpecV5(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus InitRealSpecV6(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus CreateRealSpecImplV5(RealSpec** out, int order, int flag, int hint);
+TransformStatus CreateRealSpecImplV6(RealSpec** out, int order, int flag, int hint);
+TransformStatus ReleaseRealSpecImplV5(RealSpec* spec);
+
 }  // namespace qx

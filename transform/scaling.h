@@ -15,4 +15,13 @@ TransformStatus ApplyScale(float s, float* p, int len);
 // of the circular convolution. Null: StatusNullPointer; len <= 0: StatusBadSize. Slots 0, 1.
 TransformStatus MultiplyPackedSpectrumImpl(const float* src, float* srcdst, int len);
 
+// The 256-bit variants' members. ApplyScaleV5 and ApplyScaleV6 multiply inline (one rounded
+// product per element, as ApplyScale) and clear through ZeroFloatsV5 / ZeroFloatsV6.
+TransformStatus ApplyScaleV5(float s, float* p, int len);
+TransformStatus ApplyScaleV6(float s, float* p, int len);
+// Slot 5: the roundings of MultiplyPackedSpectrumImpl. Slot 6 fuses: re = a*c - round(b*d),
+// im = a*d + round(b*c), each with one rounding, so it may differ in the last bit.
+TransformStatus MultiplyPackedSpectrumImplV5(const float* src, float* srcdst, int len);
+TransformStatus MultiplyPackedSpectrumImplV6(const float* src, float* srcdst, int len);
+
 }  // namespace qx

@@ -37,4 +37,12 @@ void RealInversePrePass(const float* src, float* dst, int h, int direction, cons
 // the pre-pass's values); floats 0 and 1 of dst are not written. src may equal dst.
 void RealInversePrePassFromPacked(const float* src, float* dst, int h, const float* table);
 
+// The 256-bit variants' passes: paired table layout, two groups per step (front 1, back 1,
+// front 2, back 2). The VariantAvxFma forward pass fuses (last-bit differences); its inverse
+// pass computes what the VariantAvx one does.
+void RealForwardPostPassV5(float* data, int h, int direction, const float* table);
+void RealForwardPostPassV6(float* data, int h, int direction, const float* table);
+void RealInversePrePassV5(const float* src, float* dst, int h, int direction, const float* table);
+void RealInversePrePassV6(const float* src, float* dst, int h, int direction, const float* table);
+
 }  // namespace qx

@@ -3,16 +3,19 @@
 // alignment, caller work buffers, and the statuses with their checking order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "support/guarded_buffer.h"
 #include "support/reference_dft.h"
+#include "support/variant_cpu.h"
 #include "transform/aligned_memory.h"
 #include "transform/dispatch.h"
 #include "transform/real_driver.h"
@@ -24,7 +27,13 @@ namespace {
 using test::GuardedBuffer;
 using test::RelativeRmsError;
 
-constexpr int kLastOrder = 17;
+// The slots under test and the last order each one runs (the 256-bit variants run their
+// kernel band so far).
+struct SlotCase {
+  int slot;
+  int lastOrder;
+};
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << "slot " << c.slot; }
 
 std::vector<double> RandomSignal(int order, unsigned seed) {
   std::mt19937 rng(seed);
@@ -52,6 +61,17 @@ struct Slot {
   TransformStatus InverseInPlace(float* p, const RealSpec* spec, void* work) const {
     return kDispatchTables.inverseRealInPlace[index](p, spec, work);
   }
+  // The slot's inverse driver itself, which the dispatch reaches only in place.
+  TransformStatus Inverse(const float* src, float* dst, const RealSpec* spec, void* work) const {
+    switch (index) {
+      case kSlotAvx:
+        return RealInverseDriverV5(src, dst, spec, work);
+      case kSlotAvxFma:
+        return RealInverseDriverV6(src, dst, spec, work);
+      default:
+        return RealInverseDriver(src, dst, spec, work);
+    }
+  }
 };
 
 // A spec of one slot, released at the end of the scope.
@@ -72,9 +92,13 @@ class SpecHolder {
   RealSpec* spec_ = nullptr;
 };
 
-class RealTransform : public ::testing::TestWithParam<int> {
+class RealTransform : public ::testing::TestWithParam<SlotCase> {
  protected:
-  Slot slot{GetParam()};
+  void SetUp() override {
+    if (!test::VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
+  }
+  Slot slot{GetParam().slot};
+  int lastOrder = GetParam().lastOrder;
 };
 
 double ScaleOf(int flag, int order, bool forward) {
@@ -92,7 +116,7 @@ double ScaleOf(int flag, int order, bool forward) {
 }
 
 TEST_P(RealTransform, ForwardAndInverseMatchTheReferenceAtEveryOrderAndScaling) {
-  for (int order = 0; order <= kLastOrder; ++order) {
+  for (int order = 0; order <= lastOrder; ++order) {
     const std::size_t n = std::size_t{1} << order;
     const auto x = RandomSignal(order, 100u + static_cast<unsigned>(order));
     const auto spectrum = test::RealForwardPacked(x);
@@ -150,6 +174,7 @@ TEST_P(RealTransform, SmallOrdersGiveTheirExactSpectra) {
 // buffers off 64-byte alignment give the very same bits.
 TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
   for (int order : {0, 1, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17}) {
+    if (order > lastOrder) break;
     const std::size_t n = std::size_t{1} << order;
     const auto x = RandomSignal(order, 7u);
     SpecHolder spec(slot, order, ScaleInverseByN);
@@ -184,7 +209,8 @@ TEST_P(RealTransform, InPlaceOutOfPlaceAndOffsetsGiveIdenticalBits) {
 // inverse body also runs out of place (the dispatch reaches it only in place) with the same
 // bits, leaving its source as it was.
 TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
-  for (int order = 0; order <= kLastOrder + 2; ++order) {  // the first large orders too
+  // The first large orders too, where the slot runs them.
+  for (int order = 0; order <= std::min(lastOrder, 19); ++order) {
     const std::size_t n = std::size_t{1} << order;
     const float scale = 1.0f / static_cast<float>(n);
     const auto x = RandomSignal(order, 500u + static_cast<unsigned>(order));
@@ -201,7 +227,7 @@ TEST_P(RealTransform, ScalingByNIsTheUnscaledResultTimesOneOverNBitForBit) {
     ASSERT_EQ(slot.InverseInPlace(c.data(), inverse.get(), nullptr), StatusOk);
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(c[i], a[i] * scale) << order << " " << i;
     std::vector<float> d(n), spectrum = b;
-    ASSERT_EQ(RealInverseDriver(spectrum.data(), d.data(), inverse.get(), nullptr), StatusOk);
+    ASSERT_EQ(slot.Inverse(spectrum.data(), d.data(), inverse.get(), nullptr), StatusOk);
     EXPECT_EQ(d, c) << order;
     EXPECT_EQ(spectrum, b) << order;
   }
@@ -213,6 +239,8 @@ TEST_P(RealTransform, CallerWorkBufferIsUsedFromItsFirst64ByteBoundary) {
   static int mallocs = 0;
   const MemoryHooks saved = gMemoryHooks;
   for (int order : {7, 10, 13, 16, 17}) {
+    if (order > lastOrder) break;
+    if (order == 7 && GetParam().slot >= kSlotAvx) continue;  // 64-point kernels: no work
     const std::size_t n = std::size_t{1} << order;
     SpecHolder spec(slot, order, ScaleInverseByN);
     const int workBytes = spec.get()->workBytes;
@@ -248,8 +276,9 @@ TEST_P(RealTransform, CallerWorkBufferIsUsedFromItsFirst64ByteBoundary) {
 }
 
 TEST_P(RealTransform, BadArgumentsAreRejectedInOrderBeforeAnythingIsWritten) {
-  SpecHolder spec(slot, 8, ScaleInverseByN);
-  std::vector<float> src(256, 1.0f), dst(256, 2.0f);
+  const int order = std::min(8, lastOrder);
+  SpecHolder spec(slot, order, ScaleInverseByN);
+  std::vector<float> src(std::size_t{1} << order, 1.0f), dst(std::size_t{1} << order, 2.0f);
   RealSpec bad = *spec.get();
   bad.tag = 0;
   EXPECT_EQ(slot.Forward(nullptr, nullptr, nullptr, nullptr), StatusNullPointer);
@@ -266,6 +295,7 @@ TEST_P(RealTransform, BadArgumentsAreRejectedInOrderBeforeAnythingIsWritten) {
   for (float v : dst) ASSERT_EQ(v, 2.0f);
 
   // A failing work allocation: StatusNoMemory with dst untouched, in both directions.
+  if (spec.get()->workBytes == 0) return;
   static bool failing = false;
   const MemoryHooks saved = gMemoryHooks;
   gMemoryHooks.malloc = [](std::size_t bytes) { return failing ? nullptr : std::malloc(bytes); };
@@ -277,9 +307,11 @@ TEST_P(RealTransform, BadArgumentsAreRejectedInOrderBeforeAnythingIsWritten) {
   for (float v : dst) ASSERT_EQ(v, 2.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, RealTransform, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& p) {
-                           return "Slot" + std::to_string(p.param);
+INSTANTIATE_TEST_SUITE_P(Slots, RealTransform,
+                         ::testing::Values(SlotCase{0, 17}, SlotCase{1, 17}, SlotCase{5, 7},
+                                           SlotCase{6, 7}),
+                         [](const ::testing::TestParamInfo<SlotCase>& p) {
+                           return "Slot" + std::to_string(p.param.slot);
                          });
 
 // Slot 1 holds the bodies of slot 0; the entry points run slot 0.

@@ -3,36 +3,26 @@
 #include <cstring>
 
 #include "transform/kernels/complex_forward_kernels_body.h"
+#include "transform/kernels/direction_free_kernels_body.h"
 #include "transform/kernels/kernels.h"
 #include "transform/variant.h"
 
 namespace qx {
 
 using Forward = ComplexForwardBody<VariantSse2>;
+using DirectionFree = DirectionFreeKernels<VariantSse2>;
 
 // Two 32-bit moves: the bits pass unchanged.
 void ComplexKernelOrder0(const float* src, float* dst) { std::memcpy(dst, src, 2 * sizeof(float)); }
 
-void ComplexKernelOrder1(const float* src, float* dst) {
-  const float re0 = src[0], im0 = src[1], re1 = src[2], im1 = src[3];
-  dst[2] = re0 - re1;
-  dst[3] = im0 - im1;
-  dst[0] = src[0] + re1;
-  dst[1] = src[1] + im1;
-}
+void ComplexKernelOrder1(const float* src, float* dst) { DirectionFree::Complex1(src, dst); }
 
 void ComplexScaledKernelOrder0(const float* src, float* dst, float scale) {
-  const float re = src[0], im = src[1];
-  dst[0] = re * scale;
-  dst[1] = im * scale;
+  DirectionFree::ComplexScaled0(src, dst, scale);
 }
 
 void ComplexScaledKernelOrder1(const float* src, float* dst, float scale) {
-  const float re0 = src[0], im0 = src[1], re1 = src[2], im1 = src[3];
-  dst[2] = (re0 - re1) * scale;
-  dst[3] = (im0 - im1) * scale;
-  dst[0] = (src[0] + re1) * scale;
-  dst[1] = (src[1] + im1) * scale;
+  DirectionFree::ComplexScaled1(src, dst, scale);
 }
 
 void ComplexForwardKernelOrder2(const float* src, float* dst) {

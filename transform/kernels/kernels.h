@@ -1,5 +1,5 @@
-// Fixed-size transform kernels: straight-line real and complex transforms of 1 to 32 points,
-// plain and scaled, reached through the kernel table.
+// Fixed-size transform kernels: straight-line real and complex transforms of 1 to 32 points (to
+// 64 in the 256-bit variants), plain and scaled, reached through the kernel table.
 //
 // Real forward kernels take n reals to a spectrum in kernel order; real inverse kernels take
 // that order back to n reals:
@@ -69,5 +69,91 @@ void ComplexInverseScaledKernelOrder2(const float* src, float* dst, float scale)
 void ComplexInverseScaledKernelOrder3(const float* src, float* dst, float scale);
 void ComplexInverseScaledKernelOrder4(const float* src, float* dst, float scale);
 void ComplexInverseScaledKernelOrder5(const float* src, float* dst, float scale);
+
+// VariantAvx forward group and direction-free members (the latter also in the VariantAvxFma
+// group and in both 256-bit inverse groups). Complex 16 to 64 points are 256-bit.
+void RealKernelOrder1V5(const float* src, float* dst);
+void RealScaledKernelOrder0V5(const float* src, float* dst, float scale);
+void RealScaledKernelOrder1V5(const float* src, float* dst, float scale);
+void ComplexKernelOrder1V5(const float* src, float* dst);
+void ComplexScaledKernelOrder0V5(const float* src, float* dst, float scale);
+void ComplexScaledKernelOrder1V5(const float* src, float* dst, float scale);
+void RealForwardKernelOrder2V5(const float* src, float* dst);
+void RealForwardKernelOrder3V5(const float* src, float* dst);
+void RealForwardKernelOrder4V5(const float* src, float* dst);
+void RealForwardKernelOrder5V5(const float* src, float* dst);
+void RealForwardScaledKernelOrder2V5(const float* src, float* dst, float scale);
+void RealForwardScaledKernelOrder3V5(const float* src, float* dst, float scale);
+void RealForwardScaledKernelOrder4V5(const float* src, float* dst, float scale);
+void RealForwardScaledKernelOrder5V5(const float* src, float* dst, float scale);
+void ComplexForwardKernelOrder2V5(const float* src, float* dst);
+void ComplexForwardKernelOrder3V5(const float* src, float* dst);
+void ComplexForwardKernelOrder4V5(const float* src, float* dst);
+void ComplexForwardKernelOrder5V5(const float* src, float* dst);
+void ComplexForwardKernelOrder6V5(const float* src, float* dst);
+void ComplexForwardScaledKernelOrder2V5(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder3V5(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder4V5(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder5V5(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder6V5(const float* src, float* dst, float scale);
+
+// VariantAvxFma forward members of its own (the other slots hold VariantAvx routines). Real 16
+// and 32 points and complex 16 to 64 points fuse products into sums; the rest is the VariantAvx
+// code.
+void RealForwardKernelOrder3V6(const float* src, float* dst);
+void RealForwardKernelOrder4V6(const float* src, float* dst);
+void RealForwardKernelOrder5V6(const float* src, float* dst);
+void RealForwardScaledKernelOrder3V6(const float* src, float* dst, float scale);
+void RealForwardScaledKernelOrder4V6(const float* src, float* dst, float scale);
+void RealForwardScaledKernelOrder5V6(const float* src, float* dst, float scale);
+void ComplexForwardKernelOrder2V6(const float* src, float* dst);
+void ComplexForwardKernelOrder3V6(const float* src, float* dst);
+void ComplexForwardKernelOrder4V6(const float* src, float* dst);
+void ComplexForwardKernelOrder5V6(const float* src, float* dst);
+void ComplexForwardKernelOrder6V6(const float* src, float* dst);
+void ComplexForwardScaledKernelOrder2V6(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder3V6(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder4V6(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder5V6(const float* src, float* dst, float scale);
+void ComplexForwardScaledKernelOrder6V6(const float* src, float* dst, float scale);
+
+// Inverse members of the 256-bit variants (V5 VariantAvx, V6 VariantAvxFma). The scaled 4-point
+// real member is one body for both; the complex sub-tables run up to 64 points.
+void RealInverseKernelOrder2V5(const float* src, float* dst);
+void RealInverseKernelOrder3V5(const float* src, float* dst);
+void RealInverseKernelOrder4V5(const float* src, float* dst);
+void RealInverseKernelOrder5V5(const float* src, float* dst);
+void RealInverseScaledKernelOrder2V5(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder3V5(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder4V5(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder5V5(const float* src, float* dst, float scale);
+void ComplexInverseKernelOrder2V5(const float* src, float* dst);
+void ComplexInverseKernelOrder3V5(const float* src, float* dst);
+void ComplexInverseKernelOrder4V5(const float* src, float* dst);
+void ComplexInverseKernelOrder5V5(const float* src, float* dst);
+void ComplexInverseKernelOrder6V5(const float* src, float* dst);
+void ComplexInverseScaledKernelOrder2V5(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder3V5(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder4V5(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder5V5(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder6V5(const float* src, float* dst, float scale);
+
+void RealInverseKernelOrder2V6(const float* src, float* dst);
+void RealInverseKernelOrder3V6(const float* src, float* dst);
+void RealInverseKernelOrder4V6(const float* src, float* dst);
+void RealInverseKernelOrder5V6(const float* src, float* dst);
+void RealInverseScaledKernelOrder3V6(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder4V6(const float* src, float* dst, float scale);
+void RealInverseScaledKernelOrder5V6(const float* src, float* dst, float scale);
+void ComplexInverseKernelOrder2V6(const float* src, float* dst);
+void ComplexInverseKernelOrder3V6(const float* src, float* dst);
+void ComplexInverseKernelOrder4V6(const float* src, float* dst);
+void ComplexInverseKernelOrder5V6(const float* src, float* dst);
+void ComplexInverseKernelOrder6V6(const float* src, float* dst);
+void ComplexInverseScaledKernelOrder2V6(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder3V6(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder4V6(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder5V6(const float* src, float* dst, float scale);
+void ComplexInverseScaledKernelOrder6V6(const float* src, float* dst, float scale);
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 // members that both directions share.
 #include <cstring>
 
+#include "transform/kernels/direction_free_kernels_body.h"
 #include "transform/kernels/kernels.h"
 #include "transform/kernels/real_forward_kernels_body.h"
 #include "transform/variant.h"
@@ -9,24 +10,19 @@
 namespace qx {
 
 using Sse2 = VariantSse2;
+using DirectionFree = DirectionFreeKernels<Sse2>;
 
 // A 32-bit move, so a NaN keeps its payload.
 void RealKernelOrder0(const float* src, float* dst) { std::memcpy(dst, src, sizeof(float)); }
 
-void RealKernelOrder1(const float* src, float* dst) {
-  const float x0 = src[0], x1 = src[1];
-  dst[1] = x0 - x1;
-  dst[0] = src[0] + x1;
-}
+void RealKernelOrder1(const float* src, float* dst) { DirectionFree::Real1(src, dst); }
 
 void RealScaledKernelOrder0(const float* src, float* dst, float scale) {
-  dst[0] = scale * src[0];
+  DirectionFree::RealScaled0(src, dst, scale);
 }
 
 void RealScaledKernelOrder1(const float* src, float* dst, float scale) {
-  const float x0 = src[0], x1 = src[1];
-  dst[1] = (x0 - x1) * scale;
-  dst[0] = (src[0] + x1) * scale;
+  DirectionFree::RealScaled1(src, dst, scale);
 }
 
 void RealForwardKernelOrder2(const float* src, float* dst) {

@@ -6,9 +6,15 @@
 // Work is scalar (one float per operation). Every input is read into a local before the first
 // store, which makes src == dst safe. A scaled body multiplies each first-stage value by the
 // scale as soon as it is formed; with scale 1 it gives the plain body's bits.
+//
+// The 16- and 32-point bodies form their rotation products through MulAddOps<Variant>: two
+// rounded steps (the written grouping) in every variant but VariantAvxFma, which fuses the
+// product named first and, at 16 points, also distributes the sqrt(1/2) products over the
+// first-stage differences (the kFused branches).
 #pragma once
 
 #include "transform/kernels/kernel_constants.h"
+#include "transform/mul_add.h"
 
 namespace qx {
 namespace {
@@ -63,13 +69,16 @@ template <class Variant, bool kScaled>
 template <class Variant, bool kScaled>
 [[gnu::always_inline]] inline void RealForward16(const float* src, float* dst, float scale) {
   using K = KernelConstants<Variant>;
+  using M = MulAddOps<Variant>;
   // s: sums of the halves; dm: differences, x_j - x_{j+8} for j < 4 and x_{j+8} - x_j above.
   float s[8], dm[8];
+  const float s1Raw = src[1] + src[9];
   for (int j = 0; j < 8; ++j) {
     const float lo = src[j], hi = src[j + 8];
     s[j] = FirstStage<kScaled>(lo + hi, scale);
     dm[j] = FirstStage<kScaled>(j < 4 ? lo - hi : hi - lo, scale);
   }
+  (void)s1Raw;
   const float d0 = dm[0], d1 = dm[1], d2 = dm[2], d3 = dm[3];
   const float m4 = dm[4], m5 = dm[5], m6 = dm[6], m7 = dm[7];
 
@@ -80,21 +89,41 @@ template <class Variant, bool kScaled>
   }
   const float bigA = e[0] + e[2];
   const float bigB = e[1] + e[3];
-  const float f1r = f[1] * K::kR;
-  const float f3nr = f[3] * K::kNegR;
-  const float g = f1r + f3nr;
-  const float h = f3nr - f1r;
+  float g, h;
+  if constexpr (M::kFused) {
+    // f3 (-r) = s7 r + s3 (-r) and f1 r = s1 r - s5 r, the first products fused; the scaled
+    // body's s1 r takes the unscaled s1 times round(scale r).
+    const float bigF = M::MulAdd(s[7], K::kR, s[3] * K::kNegR);
+    if constexpr (kScaled) {
+      g = M::MulAdd(s[5], K::kNegR, M::MulAdd(s1Raw, scale * K::kR, bigF));
+    } else {
+      g = M::MulAdd(s[5], K::kNegR, M::MulAdd(s[1], K::kR, bigF));
+    }
+    h = M::MulAdd(s[5] - s[1], K::kR, bigF);
+  } else {
+    const float f1r = f[1] * K::kR;
+    const float f3nr = f[3] * K::kNegR;
+    g = f1r + f3nr;
+    h = f3nr - f1r;
+  }
 
   const float u = (d2 + m6) * K::kR;
   const float v = (m6 - d2) * K::kR;
-  const float bigP = (K::kC * d1) - (K::kNegS * m5);
-  const float bigQ = (K::kS * d3) - (K::kNegC * m7);
-  const float bigR = (d1 * K::kNegS) + (m5 * K::kC);
-  const float bigT = (d3 * K::kNegC) + (m7 * K::kS);
+  const float bigP = M::MulSub(d1, K::kC, K::kNegS * m5);
+  const float bigQ = M::MulAdd(m7, K::kC, K::kS * d3);
+  const float bigR = M::MulAdd(d1, K::kNegS, m5 * K::kC);
+  const float bigT = M::MulAdd(m7, K::kS, d3 * K::kNegC);
 
   const float d0pu = d0 + u, d0mu = d0 - u;
   const float m4pv = m4 + v, m4mv = m4 - v;
-  const float pq = bigP + bigQ, qp = bigQ - bigP;
+  const float pq = bigP + bigQ;
+  // Q - P, fused as m7 c + (d3 s - P).
+  float qp;
+  if constexpr (M::kFused) {
+    qp = M::MulAdd(m7, K::kC, M::MulSub(d3, K::kS, bigP));
+  } else {
+    qp = bigQ - bigP;
+  }
   const float rt = bigR + bigT, rmt = bigR - bigT;
 
   dst[0] = bigA + bigB;
@@ -118,6 +147,7 @@ template <class Variant, bool kScaled>
 template <class Variant, bool kScaled>
 [[gnu::always_inline]] inline void RealForward32(const float* src, float* dst, float scale) {
   using K = KernelConstants<Variant>;
+  using M = MulAddOps<Variant>;
   const float r = K::kR, nr = K::kNegR;
   const float c = K::kC, s = K::kS, nc = K::kNegC, ns = K::kNegS;
   const float c1 = K::kC1, s1 = K::kS1, nc1 = K::kNegC1, ns1 = K::kNegS1;
@@ -143,14 +173,13 @@ template <class Variant, bool kScaled>
   const float bigF1r = bigF1 * r, bigF3r = bigF3 * r;
   const float g = bigF1r + bigF3r;
   const float h = bigF3r - bigF1r;
-  const float f2r = f[2] * r, f6nr = f[6] * nr;
-  const float bigG = f2r + f6nr;
-  const float bigH = f6nr - f2r;
+  const float bigG = M::MulAdd(f[2], r, f[6] * nr);
+  const float bigH = M::MulAdd(f[2], nr, f[6] * nr);
   const float bigK = 0.0f - f[4];
-  const float a1 = (c * f[1]) + (ns * f[5]);
-  const float a3 = (s * f[3]) + (nc * f[7]);
-  const float b1 = (f[1] * ns) - (f[5] * c);
-  const float b3 = (f[3] * nc) - (f[7] * s);
+  const float a1 = M::MulAdd(f[1], c, ns * f[5]);
+  const float a3 = M::MulAdd(f[3], s, nc * f[7]);
+  const float b1 = M::MulSub(f[1], ns, f[5] * c);
+  const float b3 = M::MulSub(f[3], nc, f[7] * s);
 
   // Odd bins, from the differences.
   const float d0 = dm[0], d1 = dm[1], d2 = dm[2], d3 = dm[3];
@@ -159,18 +188,18 @@ template <class Variant, bool kScaled>
   const float m12 = dm[12], m13 = dm[13], m14 = dm[14], m15 = dm[15];
   const float u = (d4 + m12) * r;
   const float v = (m12 - d4) * r;
-  const float bigP2 = (c * d2) - (ns * m10);
-  const float bigQ2 = (s * d6) - (nc * m14);
-  const float bigR2 = (d2 * ns) + (m10 * c);
-  const float bigT2 = (d6 * nc) + (m14 * s);
-  const float bigP1 = (c1 * d1) - (ns1 * m9);
-  const float bigP3 = (c3 * d3) - (ns3 * m11);
-  const float bigP5 = (s3 * d5) - (nc3 * m13);
-  const float bigP7 = (s1 * d7) - (nc1 * m15);
-  const float bigR1 = (d1 * ns1) + (m9 * c1);
-  const float bigR3 = (d3 * ns3) + (m11 * c3);
-  const float bigR5 = (d5 * nc3) + (m13 * s3);
-  const float bigR7 = (d7 * nc1) + (m15 * s1);
+  const float bigP2 = M::MulSub(d2, c, ns * m10);
+  const float bigQ2 = M::MulSub(d6, s, nc * m14);
+  const float bigR2 = M::MulAdd(d2, ns, m10 * c);
+  const float bigT2 = M::MulAdd(d6, nc, m14 * s);
+  const float bigP1 = M::MulSub(d1, c1, ns1 * m9);
+  const float bigP3 = M::MulSub(d3, c3, ns3 * m11);
+  const float bigP5 = M::MulSub(d5, s3, nc3 * m13);
+  const float bigP7 = M::MulSub(d7, s1, nc1 * m15);
+  const float bigR1 = M::MulAdd(d1, ns1, m9 * c1);
+  const float bigR3 = M::MulAdd(d3, ns3, m11 * c3);
+  const float bigR5 = M::MulAdd(d5, nc3, m13 * s3);
+  const float bigR7 = M::MulAdd(d7, nc1, m15 * s1);
 
   const float bigA = d0 + u, bigAp = d0 - u;
   const float bigB = m8 + v, bigBp = m8 - v;

@@ -15,6 +15,7 @@
 
 #include "support/guarded_buffer.h"
 #include "support/reference_dft.h"
+#include "support/variant_cpu.h"
 #include "transform/kernels/kernels.h"
 
 namespace qx {
@@ -36,6 +37,7 @@ struct KernelCase {
   KernelFn plain;
   ScaledKernelFn scaled;
   ScaleAt scaleAt;
+  int slot = kSlotSse2;  // the variant whose instructions it needs
 };
 
 int Floats(const KernelCase& c) {
@@ -165,7 +167,63 @@ const KernelCase kCases[] = {
 };
 // clang-format on
 
-class KernelTest : public ::testing::TestWithParam<KernelCase> {};
+// The forward members of the 256-bit variants (and their direction-free members).
+// clang-format off
+const KernelCase kAvxForwardCases[] = {
+  {"RealOrder1V5", Kind::kRealForward, 2, RealKernelOrder1V5, RealScaledKernelOrder1V5, ScaleAt::kOutputs, kSlotAvx},
+  {"RealScaled0V5", Kind::kRealForward, 1, RealKernelOrder0, RealScaledKernelOrder0V5, ScaleAt::kOutputs, kSlotAvx},
+  {"RealForward4V5", Kind::kRealForward, 4, RealForwardKernelOrder2V5, RealForwardScaledKernelOrder2V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealForward8V5", Kind::kRealForward, 8, RealForwardKernelOrder3V5, RealForwardScaledKernelOrder3V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealForward16V5", Kind::kRealForward, 16, RealForwardKernelOrder4V5, RealForwardScaledKernelOrder4V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealForward32V5", Kind::kRealForward, 32, RealForwardKernelOrder5V5, RealForwardScaledKernelOrder5V5, ScaleAt::kEarlier, kSlotAvx},
+  {"ComplexOrder1V5", Kind::kComplexForward, 2, ComplexKernelOrder1V5, ComplexScaledKernelOrder1V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexScaled0V5", Kind::kComplexForward, 1, ComplexKernelOrder0, ComplexScaledKernelOrder0V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexForward4V5", Kind::kComplexForward, 4, ComplexForwardKernelOrder2V5, ComplexForwardScaledKernelOrder2V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexForward8V5", Kind::kComplexForward, 8, ComplexForwardKernelOrder3V5, ComplexForwardScaledKernelOrder3V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexForward16V5", Kind::kComplexForward, 16, ComplexForwardKernelOrder4V5, ComplexForwardScaledKernelOrder4V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexForward32V5", Kind::kComplexForward, 32, ComplexForwardKernelOrder5V5, ComplexForwardScaledKernelOrder5V5, ScaleAt::kEarlier, kSlotAvx},
+  {"ComplexForward64V5", Kind::kComplexForward, 64, ComplexForwardKernelOrder6V5, ComplexForwardScaledKernelOrder6V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealForward8V6", Kind::kRealForward, 8, RealForwardKernelOrder3V6, RealForwardScaledKernelOrder3V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealForward16V6", Kind::kRealForward, 16, RealForwardKernelOrder4V6, RealForwardScaledKernelOrder4V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealForward32V6", Kind::kRealForward, 32, RealForwardKernelOrder5V6, RealForwardScaledKernelOrder5V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"ComplexForward4V6", Kind::kComplexForward, 4, ComplexForwardKernelOrder2V6, ComplexForwardScaledKernelOrder2V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexForward8V6", Kind::kComplexForward, 8, ComplexForwardKernelOrder3V6, ComplexForwardScaledKernelOrder3V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexForward16V6", Kind::kComplexForward, 16, ComplexForwardKernelOrder4V6, ComplexForwardScaledKernelOrder4V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexForward32V6", Kind::kComplexForward, 32, ComplexForwardKernelOrder5V6, ComplexForwardScaledKernelOrder5V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"ComplexForward64V6", Kind::kComplexForward, 64, ComplexForwardKernelOrder6V6, ComplexForwardScaledKernelOrder6V6, ScaleAt::kEarlier, kSlotAvxFma},
+};
+// clang-format on
+
+// The inverse members of the 256-bit variants.
+// clang-format off
+const KernelCase kAvxInverseCases[] = {
+  {"RealInverse4V5", Kind::kRealInverse, 4, RealInverseKernelOrder2V5, RealInverseScaledKernelOrder2V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealInverse8V5", Kind::kRealInverse, 8, RealInverseKernelOrder3V5, RealInverseScaledKernelOrder3V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealInverse16V5", Kind::kRealInverse, 16, RealInverseKernelOrder4V5, RealInverseScaledKernelOrder4V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealInverse32V5", Kind::kRealInverse, 32, RealInverseKernelOrder5V5, RealInverseScaledKernelOrder5V5, ScaleAt::kEarlier, kSlotAvx},
+  {"ComplexInverse4V5", Kind::kComplexInverse, 4, ComplexInverseKernelOrder2V5, ComplexInverseScaledKernelOrder2V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexInverse8V5", Kind::kComplexInverse, 8, ComplexInverseKernelOrder3V5, ComplexInverseScaledKernelOrder3V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexInverse16V5", Kind::kComplexInverse, 16, ComplexInverseKernelOrder4V5, ComplexInverseScaledKernelOrder4V5, ScaleAt::kOutputs, kSlotAvx},
+  {"ComplexInverse32V5", Kind::kComplexInverse, 32, ComplexInverseKernelOrder5V5, ComplexInverseScaledKernelOrder5V5, ScaleAt::kEarlier, kSlotAvx},
+  {"ComplexInverse64V5", Kind::kComplexInverse, 64, ComplexInverseKernelOrder6V5, ComplexInverseScaledKernelOrder6V5, ScaleAt::kEarlier, kSlotAvx},
+  {"RealInverse4V6", Kind::kRealInverse, 4, RealInverseKernelOrder2V6, RealInverseScaledKernelOrder2V5, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealInverse8V6", Kind::kRealInverse, 8, RealInverseKernelOrder3V6, RealInverseScaledKernelOrder3V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealInverse16V6", Kind::kRealInverse, 16, RealInverseKernelOrder4V6, RealInverseScaledKernelOrder4V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"RealInverse32V6", Kind::kRealInverse, 32, RealInverseKernelOrder5V6, RealInverseScaledKernelOrder5V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"ComplexInverse4V6", Kind::kComplexInverse, 4, ComplexInverseKernelOrder2V6, ComplexInverseScaledKernelOrder2V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexInverse8V6", Kind::kComplexInverse, 8, ComplexInverseKernelOrder3V6, ComplexInverseScaledKernelOrder3V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexInverse16V6", Kind::kComplexInverse, 16, ComplexInverseKernelOrder4V6, ComplexInverseScaledKernelOrder4V6, ScaleAt::kOutputs, kSlotAvxFma},
+  {"ComplexInverse32V6", Kind::kComplexInverse, 32, ComplexInverseKernelOrder5V6, ComplexInverseScaledKernelOrder5V6, ScaleAt::kEarlier, kSlotAvxFma},
+  {"ComplexInverse64V6", Kind::kComplexInverse, 64, ComplexInverseKernelOrder6V6, ComplexInverseScaledKernelOrder6V6, ScaleAt::kEarlier, kSlotAvxFma},
+};
+// clang-format on
+
+class KernelTest : public ::testing::TestWithParam<KernelCase> {
+ protected:
+  void SetUp() override {
+    if (!test::VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
+  }
+};
 
 TEST_P(KernelTest, MatchesDoublePrecisionDftOnRandomData) {
   const KernelCase& c = GetParam();
@@ -235,6 +293,8 @@ TEST_P(KernelTest, ImpulseAtZeroGivesAFlatResult) {
 std::string CaseName(const ::testing::TestParamInfo<KernelCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Sse2, KernelTest, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Avx, KernelTest, ::testing::ValuesIn(kAvxInverseCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(AvxForward, KernelTest, ::testing::ValuesIn(kAvxForwardCases), CaseName);
 
 const KernelCase& Case(const char* name) {
   for (const KernelCase& c : kCases) {
