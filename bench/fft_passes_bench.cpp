@@ -1,8 +1,8 @@
-// Mid-size complex transforms against FFTW's single-precision complex plans of the same size,
-// measured in the same run. Ours: forward out of place (dst serves as the work area), inverse
-// in place through a work buffer, as the real drivers call them. FFTW: FFTW_MEASURE plans,
-// forward out of place, backward in place.
-// The in-place benchmarks restore their input before every timed batch (in_place_batch.h).
+// Mid-size complex transforms (slot 0's, and those of slots 2 to 4 beside them) against FFTW's
+// single-precision complex plans of the same size, measured in the same run. Ours: forward out of
+// place (dst serves as the work area), inverse in place through a work buffer, as the real drivers
+// call them. FFTW: FFTW_MEASURE plans, forward out of place, backward in place. The in-place
+// benchmarks restore their input before every timed batch (in_place_batch.h).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -29,8 +29,10 @@ float* AllocAligned(std::size_t floats) {
   return static_cast<float*>(std::aligned_alloc(64, (floats * 4 + 63) / 64 * 64));
 }
 
+using StageBuilder = float* (*)(int c, const float* sine, int tableOrder, float* out);
+
 struct Tables {
-  explicit Tables(int c) {
+  explicit Tables(int c, StageBuilder buildStage = qx::BuildStageTwiddles) {
     const std::size_t n = std::size_t{1} << c;
     twiddles = AllocAligned(2 * n + 16);
     bitReverse = reinterpret_cast<std::int32_t*>(AllocAligned(n / 4 + 16));
@@ -45,7 +47,7 @@ struct Tables {
       sine = at;
       tableOrder = realOrder;
     }
-    qx::BuildStageTwiddles(c, sine, tableOrder, twiddles);
+    buildStage(c, sine, tableOrder, twiddles);
     qx::BuildBitReverseTable(c, bitReverse);
   }
   ~Tables() {
@@ -70,16 +72,26 @@ void SetItems(benchmark::State& state, std::size_t n) {
 
 using qx::bench::RunInPlace;
 
-void BM_OursForward(benchmark::State& state) {
+using MidFn = void (*)(const float*, float*, unsigned, const float*, const std::int32_t*, void*);
+
+// One slot's mid-size cores and the stage-twiddle builder of their plan.
+struct MidCores {
+  MidFn forward;
+  MidFn inverse;
+  StageBuilder build;
+};
+constexpr MidCores kSlotZeroMid = {qx::ComplexForwardMid, qx::ComplexInverseMid,
+                                   qx::BuildStageTwiddles};
+
+void MidForward(benchmark::State& state, const MidCores& cores) {
   const int c = static_cast<int>(state.range(0));
   const std::size_t n = std::size_t{1} << c;
-  Tables tables(c);
+  Tables tables(c, cores.build);
   float* src = AllocAligned(2 * n);
   float* dst = AllocAligned(2 * n);
   Fill(src, 2 * n);
   for (auto _ : state) {
-    qx::ComplexForwardMid(src, dst, static_cast<unsigned>(n), tables.twiddles, tables.bitReverse,
-                          nullptr);
+    cores.forward(src, dst, static_cast<unsigned>(n), tables.twiddles, tables.bitReverse, nullptr);
     benchmark::DoNotOptimize(dst);
     benchmark::ClobberMemory();
   }
@@ -88,17 +100,16 @@ void BM_OursForward(benchmark::State& state) {
   std::free(dst);
 }
 
-void BM_OursInverse(benchmark::State& state) {
+void MidInverse(benchmark::State& state, const MidCores& cores) {
   const int c = static_cast<int>(state.range(0));
   const std::size_t n = std::size_t{1} << c;
-  Tables tables(c);
+  Tables tables(c, cores.build);
   float* data = AllocAligned(2 * n);
   float* input = AllocAligned(2 * n);
   float* work = AllocAligned(2 * n);
   Fill(input, 2 * n);
   RunInPlace(state, data, input, 2 * n, [&] {
-    qx::ComplexInverseMid(data, data, static_cast<unsigned>(n), tables.twiddles, tables.bitReverse,
-                          work);
+    cores.inverse(data, data, static_cast<unsigned>(n), tables.twiddles, tables.bitReverse, work);
   });
   SetItems(state, n);
   std::free(data);
@@ -165,11 +176,53 @@ void BM_FftwInverse(benchmark::State& state) {
   fftwf_free(data);
 }
 
-// Complex orders 6 .. 15: the sizes the real drivers pass (real orders 7 .. 16).
-BENCHMARK(BM_OursForward)->Name("passes/mid_forward/ours")->DenseRange(6, 15);
-BENCHMARK(BM_FftwForward)->Name("passes/mid_forward/fftw")->DenseRange(6, 15);
-BENCHMARK(BM_OursInverse)->Name("passes/mid_inverse/ours")->DenseRange(6, 15)->UseManualTime();
-BENCHMARK(BM_FftwInverse)->Name("passes/mid_inverse/fftw")->DenseRange(6, 15)->UseManualTime();
+void BM_OursForward(benchmark::State& state) { MidForward(state, kSlotZeroMid); }
+void BM_OursInverse(benchmark::State& state) { MidInverse(state, kSlotZeroMid); }
+
+// Complex orders 6 .. 17: the sizes the real drivers pass (real orders 7 .. 18 in the slots
+// whose mid-size band reaches that far; slot 0's cores run to 17 here for the comparison).
+BENCHMARK(BM_OursForward)->Name("passes/mid_forward/ours")->DenseRange(6, 17);
+BENCHMARK(BM_FftwForward)->Name("passes/mid_forward/fftw")->DenseRange(6, 17);
+BENCHMARK(BM_OursInverse)->Name("passes/mid_inverse/ours")->DenseRange(6, 17)->UseManualTime();
+BENCHMARK(BM_FftwInverse)->Name("passes/mid_inverse/fftw")->DenseRange(6, 17)->UseManualTime();
+
+// The mid-size cores of slots 2 to 6 ("<x>/slotN/<c>"), where the processor has their
+// instructions, beside slot 0's.
+const bool kSlotCoresRegistered = [] {
+  struct SlotCores {
+    int slot;
+    bool runsHere;
+    MidCores cores;
+  };
+  static const SlotCores kSlots[] = {
+      {2,
+       __builtin_cpu_supports("ssse3") != 0,
+       {qx::ComplexForwardMidV2, qx::ComplexInverseMidV2, qx::BuildStageTwiddlesV2}},
+      {3, true, {qx::ComplexForwardMidV3, qx::ComplexInverseMidV3, qx::BuildStageTwiddlesV3}},
+      {4,
+       __builtin_cpu_supports("sse4.1") != 0,
+       {qx::ComplexForwardMidV4, qx::ComplexInverseMidV4, qx::BuildStageTwiddlesV2}},
+      {5,
+       __builtin_cpu_supports("avx") != 0,
+       {qx::ComplexForwardMidV5, qx::ComplexInverseMidV5, qx::BuildStageTwiddlesV5}},
+      {6,
+       __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0,
+       {qx::ComplexForwardMidV6, qx::ComplexInverseMidV6, qx::BuildStageTwiddlesV6}},
+  };
+  for (const SlotCores& s : kSlots) {
+    if (!s.runsHere) continue;
+    const std::string slot = std::to_string(s.slot);
+    const MidCores* cores = &s.cores;
+    benchmark::RegisterBenchmark(("passes/mid_forward/slot" + slot).c_str(),
+                                 [cores](benchmark::State& st) { MidForward(st, *cores); })
+        ->DenseRange(6, 17);
+    benchmark::RegisterBenchmark(("passes/mid_inverse/slot" + slot).c_str(),
+                                 [cores](benchmark::State& st) { MidInverse(st, *cores); })
+        ->DenseRange(6, 17)
+        ->UseManualTime();
+  }
+  return true;
+}();
 BENCHMARK(BM_OursPasses)->Name("passes/passes_forward/ours")->Arg(13)->Arg(16)->UseManualTime();
 BENCHMARK(BM_FftwForwardInPlace)
     ->Name("passes/passes_forward/fftw")
@@ -227,6 +280,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
         header = true;
       }
       std::printf("%-40s %12.1f %12.1f %8.3f\n", name.c_str(), ours, it->second, ours / it->second);
+    }
+    // Other slots' bodies ("<x>/slotN/<c>") against slot 0 ("<x>/ours/<c>") and FFTW.
+    header = false;
+    for (const std::string& name : names) {
+      const std::size_t at = name.find("/slot");
+      const std::size_t end = at == std::string::npos ? at : name.find('/', at + 1);
+      if (end == std::string::npos) continue;
+      std::string zero = name;
+      zero.replace(at, end - at, "/ours");
+      std::string peer = name;
+      peer.replace(at, end - at, "/fftw");
+      const auto z = times_.find(zero);
+      const auto f = times_.find(peer);
+      if (z == times_.end() || f == times_.end() || z->second <= 0.0 || f->second <= 0.0) continue;
+      if (!header) {
+        std::printf("\n%-40s %12s %12s %12s %9s %9s\n", "slot / slot 0", "slot", "slot 0", "fftw",
+                    "/ slot 0", "/ fftw");
+        header = true;
+      }
+      const double t = times_[name];
+      std::printf("%-40s %12.1f %12.1f %12.1f %9.3f %9.3f\n", name.c_str(), t, z->second, f->second,
+                  t / z->second, t / f->second);
     }
   }
 

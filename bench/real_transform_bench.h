@@ -13,14 +13,15 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "in_place_batch.h"
+#include "transform/dispatch.h"
 #include "transform/real_spec.h"
 #include "transform/transform.h"
 
 namespace qx::bench {
-
 
 inline void FlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
 
@@ -30,53 +31,55 @@ inline void FillRandom(float* p, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) p[i] = dist(gen);
 }
 
-// A spec of the order with its work buffer.
+// A spec of the order with its work buffer, made by the entry points or by one slot's bodies.
 struct OurSetup {
-  explicit OurSetup(int order) {
-    qx::CreateRealSpec(&spec, order, qx::ScaleInverseByN, 1);
-    int specBytes = 0;
-    int initBytes = 0;
-    int workBytes = 0;
-    qx::QueryRealSpecSize(order, qx::ScaleInverseByN, 1, &specBytes, &initBytes, &workBytes);
-    work.resize(static_cast<std::size_t>(workBytes) + 64);
+  explicit OurSetup(int order, const qx::TransformOps& transforms = qx::kEntryPoints)
+      : ops(transforms) {
+    ops.createRealSpec(&spec, order, qx::ScaleInverseByN, 1);
+    // The spec's own work bytes plus the room for aligning the buffer (the size query's count).
+    work.resize(static_cast<std::size_t>(spec->workBytes) + 64);
     const std::size_t n = std::size_t{1} << order;
-    src = qx::AllocFloats(static_cast<int>(n));
-    dst = qx::AllocFloats(static_cast<int>(n));
+    src = ops.allocFloats(static_cast<int>(n));
+    dst = ops.allocFloats(static_cast<int>(n));
     FillRandom(src, n);
     FillRandom(dst, n);
   }
   ~OurSetup() {
-    qx::FreeAligned(src);
-    qx::FreeAligned(dst);
-    qx::ReleaseRealSpec(spec);
+    ops.freeAligned(src);
+    ops.freeAligned(dst);
+    ops.releaseRealSpec(spec);
   }
   OurSetup(const OurSetup&) = delete;
   OurSetup& operator=(const OurSetup&) = delete;
 
+  qx::TransformOps ops;
   qx::RealSpec* spec = nullptr;
   std::vector<unsigned char> work;
   float* src = nullptr;
   float* dst = nullptr;
 };
 
-inline void BM_OursForward(benchmark::State& state) {
+inline void OursForward(benchmark::State& state, const qx::TransformOps& ops) {
   FlushToZero();
-  OurSetup s(static_cast<int>(state.range(0)));
+  OurSetup s(static_cast<int>(state.range(0)), ops);
   for (auto _ : state) {
-    qx::ForwardReal(s.src, s.dst, s.spec, s.work.data());
+    s.ops.forwardReal(s.src, s.dst, s.spec, s.work.data());
     benchmark::DoNotOptimize(s.dst);
     benchmark::ClobberMemory();
   }
 }
 
-inline void BM_OursInverse(benchmark::State& state) {
+inline void OursInverse(benchmark::State& state, const qx::TransformOps& ops) {
   FlushToZero();
   const int order = static_cast<int>(state.range(0));
-  OurSetup s(order);
+  OurSetup s(order, ops);
   const std::size_t n = std::size_t{1} << order;
   qx::bench::RunInPlace(state, s.dst, s.src, n,
-                        [&] { qx::InverseRealInPlace(s.dst, s.spec, s.work.data()); });
+                        [&] { s.ops.inverseRealInPlace(s.dst, s.spec, s.work.data()); });
 }
+
+inline void BM_OursForward(benchmark::State& state) { OursForward(state, qx::kEntryPoints); }
+inline void BM_OursInverse(benchmark::State& state) { OursInverse(state, qx::kEntryPoints); }
 
 inline void BM_FftwForward(benchmark::State& state) {
   FlushToZero();
@@ -107,6 +110,80 @@ inline void BM_FftwInverse(benchmark::State& state) {
                         [&] { fftwf_execute(plan); });
   fftwf_destroy_plan(plan);
   fftwf_free(data);
+}
+
+// ---- one dispatch slot beside FFTW ----------------------------------------------------------
+
+inline bool SlotRunsHere(int slot) {
+  if (slot == qx::kSlotAvx) return __builtin_cpu_supports("avx");
+  if (slot == qx::kSlotAvxFma) return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return true;
+}
+
+// A spec of the slot with a work buffer of its workBytes, and aligned buffers.
+struct SlotSetup {
+  SlotSetup(int slotIndex, int order) : slot(slotIndex) {
+    qx::kDispatchTables.createRealSpec[slot](&spec, order, qx::ScaleInverseByN, 1);
+    work.resize(static_cast<std::size_t>(spec->workBytes) + 64);
+    const std::size_t n = std::size_t{1} << order;
+    src = qx::AllocFloats(static_cast<int>(n));
+    dst = qx::AllocFloats(static_cast<int>(n));
+    FillRandom(src, n);
+    FillRandom(dst, n);
+  }
+  ~SlotSetup() {
+    qx::FreeAligned(src);
+    qx::FreeAligned(dst);
+    qx::kDispatchTables.releaseRealSpec[slot](spec);
+  }
+  SlotSetup(const SlotSetup&) = delete;
+  SlotSetup& operator=(const SlotSetup&) = delete;
+  int slot;
+  qx::RealSpec* spec = nullptr;
+  std::vector<unsigned char> work;
+  float* src = nullptr;
+  float* dst = nullptr;
+};
+
+inline void SlotForward(benchmark::State& state, int slot) {
+  if (!SlotRunsHere(slot)) return state.SkipWithError("processor lacks the variant");
+  FlushToZero();
+  SlotSetup s(slot, static_cast<int>(state.range(0)));
+  const auto forward = qx::kDispatchTables.forwardReal[slot];
+  for (auto _ : state) {
+    forward(s.src, s.dst, s.spec, s.work.data());
+    benchmark::DoNotOptimize(s.dst);
+    benchmark::ClobberMemory();
+  }
+}
+
+inline void SlotInverse(benchmark::State& state, int slot) {
+  if (!SlotRunsHere(slot)) return state.SkipWithError("processor lacks the variant");
+  FlushToZero();
+  const int order = static_cast<int>(state.range(0));
+  SlotSetup s(slot, order);
+  const auto inverse = qx::kDispatchTables.inverseRealInPlace[slot];
+  RunInPlace(state, s.dst, s.src, std::size_t{1} << order,
+             [&] { inverse(s.dst, s.spec, s.work.data()); });
+}
+
+// Slots 0, 5 and 6 over orders from .. to, each beside FFTW's plans (registered once per slot,
+// so the reporter prints each slot's ratio ours / fftw per order), named area/slotN/...
+inline bool RegisterSlotBand(const std::string& area, int from, int to) {
+  for (int slot : {int{qx::kSlotSse2}, int{qx::kSlotAvx}, int{qx::kSlotAvxFma}}) {
+    const std::string prefix = area + "/slot" + std::to_string(slot);
+    benchmark::RegisterBenchmark((prefix + "/forward/ours").c_str(), SlotForward, slot)
+        ->DenseRange(from, to);
+    benchmark::RegisterBenchmark((prefix + "/forward/fftw").c_str(), BM_FftwForward)
+        ->DenseRange(from, to);
+    benchmark::RegisterBenchmark((prefix + "/inverse/ours").c_str(), SlotInverse, slot)
+        ->DenseRange(from, to)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark((prefix + "/inverse/fftw").c_str(), BM_FftwInverse)
+        ->DenseRange(from, to)
+        ->UseManualTime();
+  }
+  return true;
 }
 
 }  // namespace qx::bench

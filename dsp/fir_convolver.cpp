@@ -19,11 +19,11 @@ FirConvolver::~FirConvolver() { Release(); }
 
 void FirConvolver::Release() {
   taps.reset();
-  if (filterSpec != nullptr) ReleaseRealSpec(filterSpec);
-  if (blockSpec != nullptr) ReleaseRealSpec(blockSpec);
-  if (filterSpectrum != nullptr) FreeAligned(filterSpectrum);
-  if (work != nullptr) FreeAligned(work);
-  if (transformWork != nullptr) FreeAligned(transformWork);
+  if (filterSpec != nullptr) transforms->releaseRealSpec(filterSpec);
+  if (blockSpec != nullptr) transforms->releaseRealSpec(blockSpec);
+  if (filterSpectrum != nullptr) transforms->freeAligned(filterSpectrum);
+  if (work != nullptr) transforms->freeAligned(work);
+  if (transformWork != nullptr) transforms->freeAligned(transformWork);
   overlap.reset();
   filterSpec = blockSpec = nullptr;
   filterSpectrum = work = transformWork = nullptr;
@@ -55,10 +55,12 @@ void FirConvolver::SetImpulseResponse(const double* newTaps, int count, double r
   irRate = rate;
   order = newOrder;
   fftLength = 1 << order;
-  filterSpectrum = AllocFloats(fftLength);
-  work = AllocFloats(fftLength);
-  const TransformStatus filterStatus = CreateRealSpec(&filterSpec, order, ScaleInverseByN, 2);
-  const TransformStatus blockStatus = CreateRealSpec(&blockSpec, order, ScaleInverseByN, 1);
+  filterSpectrum = transforms->allocFloats(fftLength);
+  work = transforms->allocFloats(fftLength);
+  const TransformStatus filterStatus =
+      transforms->createRealSpec(&filterSpec, order, ScaleInverseByN, 2);
+  const TransformStatus blockStatus =
+      transforms->createRealSpec(&blockSpec, order, ScaleInverseByN, 1);
   if (filterSpectrum == nullptr || work == nullptr || filterStatus != StatusOk ||
       blockStatus != StatusOk) {
     Release();
@@ -68,7 +70,7 @@ void FirConvolver::SetImpulseResponse(const double* newTaps, int count, double r
   const int workBytes =
       blockSpec->workBytes > filterSpec->workBytes ? blockSpec->workBytes : filterSpec->workBytes;
   if (workBytes > 0) {
-    transformWork = AllocFloats((workBytes + 3) / 4);
+    transformWork = transforms->allocFloats((workBytes + 3) / 4);
     if (transformWork == nullptr) {
       Release();
       return;
@@ -78,7 +80,7 @@ void FirConvolver::SetImpulseResponse(const double* newTaps, int count, double r
 
   std::memcpy(filterSpectrum, taps.get(), static_cast<std::size_t>(count) * 4);
   std::memset(filterSpectrum + count, 0, static_cast<std::size_t>(fftLength - count) * 4);
-  if (ForwardRealInPlace(filterSpectrum, filterSpec, transformWork) != StatusOk) {
+  if (transforms->forwardRealInPlace(filterSpectrum, filterSpec, transformWork) != StatusOk) {
     Release();
     return;
   }
@@ -156,9 +158,9 @@ void FirConvolver::Process(const float* in, float* out, int count) {
     std::memcpy(work, in + p, static_cast<std::size_t>(mlen) * 4);
     std::memset(work + mlen, 0, static_cast<std::size_t>(fftLength - mlen) * 4);
     // Valid specs and buffers of their size: these cannot fail.
-    ForwardRealInPlace(work, blockSpec, transformWork);
-    MultiplyPackedSpectrum(filterSpectrum, work, fftLength);
-    InverseRealInPlace(work, blockSpec, transformWork);
+    transforms->forwardRealInPlace(work, blockSpec, transformWork);
+    transforms->multiplyPackedSpectrum(filterSpectrum, work, fftLength);
+    transforms->inverseRealInPlace(work, blockSpec, transformWork);
     for (int i = 0; i < mlen; ++i) out[p + i] = ov[i] + work[i];
     for (int i = mlen; i < half; ++i) ov[i - mlen] = work[i] + ov[i];
     for (int i = half; i < half + mlen; ++i) ov[i - mlen] = work[i];

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "transform/dispatch.h"
 #include "transform/real_spec.h"
 
 namespace qx {
@@ -32,6 +33,9 @@ struct FirConvolver {
   RealSpec* filterSpec = nullptr;    // transforms the taps (ScaleInverseByN, hint 2)
   RealSpec* blockSpec = nullptr;     // transforms the blocks (ScaleInverseByN, hint 1)
   float* transformWork = nullptr;    // the transforms' work buffer (spec workBytes; may be null)
+  // The transform operations: the entry points, or (in tests) one slot's bodies. Set it only
+  // while the convolver is empty, since specs and buffers go back to the set that made them.
+  const TransformOps* transforms = &kEntryPoints;
 
   FirConvolver() = default;
   ~FirConvolver();

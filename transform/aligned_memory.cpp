@@ -20,6 +20,14 @@ void* AlignedMallocBytes(std::size_t bytes) {
   return p;
 }
 
+// n floats, the byte count formed in 64 bits.
+float* AllocFloatsBody(int n) {
+  if (n <= 0) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(n) * 4;
+  if (bytes > kMaxAlignedBytes) return nullptr;
+  return static_cast<float*>(AlignedMallocBytes(bytes));
+}
+
 }  // namespace
 
 void* AlignedMalloc(int size) {
@@ -34,15 +42,13 @@ void AlignedFree(void* p) {
   gMemoryHooks.free(raw);
 }
 
-float* AllocFloatsImpl(int n) {
-  if (n <= 0) return nullptr;
-  const std::size_t bytes = static_cast<std::size_t>(n) * 4;
-  if (bytes > kMaxAlignedBytes) return nullptr;
-  return static_cast<float*>(AlignedMallocBytes(bytes));
-}
+float* AllocFloatsImpl(int n) { return AllocFloatsBody(n); }
+float* AllocFloatsImplV2(int n) { return AllocFloatsBody(n); }
 
 void FreeAlignedImpl(void* p) { AlignedFree(p); }
+void FreeAlignedImplV2(void* p) { AlignedFree(p); }
 
 void* AllocBytes(int bytes) { return AlignedMalloc(bytes); }
+void* AllocBytesV3(int bytes) { return AlignedMalloc(bytes); }
 
 }  // namespace qx

@@ -35,11 +35,17 @@ void AlignedFree(void* p);
 
 // n floats (n * 4 formed in 64 bits): null for n <= 0, for a byte count above kMaxAlignedBytes
 // (n >= 2^29) and when the allocator fails.
-float* AllocFloatsImpl(int n);  // slots 0, 1
-void FreeAlignedImpl(void* p);  // slots 0, 1
+float* AllocFloatsImpl(int n);  // slots 0, 1, 4
+void FreeAlignedImpl(void* p);  // slots 0, 1, 4
 
-// bytes <= 0: null. Spec blocks, initialisation and work buffers of the VariantSse2 routines.
+// bytes <= 0: null. Spec blocks, initialisation and work buffers of the VariantSse2,
+// VariantSsse3 and VariantSse41 routines; AllocBytesV3 of the VariantSse2InOrder ones.
 void* AllocBytes(int bytes);
+void* AllocBytesV3(int bytes);
+
+// The bodies of slots 2 and 3 (the same behaviour).
+float* AllocFloatsImplV2(int n);
+void FreeAlignedImplV2(void* p);
 
 // The 256-bit variants' members, same behaviour: slots 5 and 6, and the spec and driver
 // routines of VariantAvx and VariantAvxFma.

@@ -11,15 +11,15 @@ std::int32_t gVariantIndex = 0;
 
 // clang-format off
 constinit const DispatchTables kDispatchTables = {
-  //                           slot 0                      slot 1                      2        3        4        5                             6
-  .freeAligned =              {FreeAlignedImpl,            FreeAlignedImpl,            nullptr, nullptr, nullptr, FreeAlignedImplV5,            FreeAlignedImplV5},
-  .releaseRealSpec =          {ReleaseRealSpecImpl,        ReleaseRealSpecImpl,        nullptr, nullptr, nullptr, ReleaseRealSpecImplV5,        ReleaseRealSpecImplV5},
-  .inverseRealInPlace =       {InverseRealInPlaceImpl,     InverseRealInPlaceImpl,     nullptr, nullptr, nullptr, InverseRealInPlaceImplV5,     InverseRealInPlaceImplV6},
-  .multiplyPackedSpectrum =   {MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImpl, nullptr, nullptr, nullptr, MultiplyPackedSpectrumImplV5, MultiplyPackedSpectrumImplV6},
-  .forwardRealInPlace =       {ForwardRealInPlaceImpl,     ForwardRealInPlaceImpl,     nullptr, nullptr, nullptr, ForwardRealInPlaceImplV5,     ForwardRealInPlaceImplV6},
-  .forwardReal =              {RealForwardDriver,          RealForwardDriver,          nullptr, nullptr, nullptr, RealForwardDriverV5,          RealForwardDriverV6},
-  .createRealSpec =           {CreateRealSpecImpl,         CreateRealSpecImpl,         nullptr, nullptr, nullptr, CreateRealSpecImplV5,         CreateRealSpecImplV6},
-  .allocFloats =              {AllocFloatsImpl,            AllocFloatsImpl,            nullptr, nullptr, nullptr, AllocFloatsImplV5,            AllocFloatsImplV5},
+  //                         slot 0                      slot 1                      slot 2                        slot 3                        slot 4                      slot 5                        slot 6
+  .freeAligned =            {FreeAlignedImpl,            FreeAlignedImpl,            FreeAlignedImplV2,            FreeAlignedImplV2,            FreeAlignedImpl,            FreeAlignedImplV5,            FreeAlignedImplV5},
+  .releaseRealSpec =        {ReleaseRealSpecImpl,        ReleaseRealSpecImpl,        ReleaseRealSpecImpl,          ReleaseRealSpecImplV3,        ReleaseRealSpecImpl,        ReleaseRealSpecImplV5,        ReleaseRealSpecImplV5},
+  .inverseRealInPlace =     {InverseRealInPlaceImpl,     InverseRealInPlaceImpl,     InverseRealInPlaceImplV2,     InverseRealInPlaceImplV3,     InverseRealInPlaceImplV4,   InverseRealInPlaceImplV5,     InverseRealInPlaceImplV6},
+  .multiplyPackedSpectrum = {MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImplV2, MultiplyPackedSpectrumImplV2, MultiplyPackedSpectrumImpl, MultiplyPackedSpectrumImplV5, MultiplyPackedSpectrumImplV6},
+  .forwardRealInPlace =     {ForwardRealInPlaceImpl,     ForwardRealInPlaceImpl,     ForwardRealInPlaceImplV2,     ForwardRealInPlaceImplV3,     ForwardRealInPlaceImplV4,   ForwardRealInPlaceImplV5,     ForwardRealInPlaceImplV6},
+  .forwardReal =            {RealForwardDriver,          RealForwardDriver,          RealForwardDriverV2,          RealForwardDriverV3,          RealForwardDriverV4,        RealForwardDriverV5,          RealForwardDriverV6},
+  .createRealSpec =         {CreateRealSpecImpl,         CreateRealSpecImpl,         CreateRealSpecImplV2,         CreateRealSpecImplV3,         CreateRealSpecImplV4,       CreateRealSpecImplV5,         CreateRealSpecImplV6},
+  .allocFloats =            {AllocFloatsImpl,            AllocFloatsImpl,            AllocFloatsImplV2,            AllocFloatsImplV2,            AllocFloatsImpl,            AllocFloatsImplV5,            AllocFloatsImplV5},
 };
 // clang-format on
 
@@ -51,5 +51,17 @@ TransformStatus CreateRealSpec(RealSpec** out, int order, int flag, int hint) {
 }
 
 float* AllocFloats(int n) { return kDispatchTables.allocFloats[gVariantIndex](n); }
+
+constinit const TransformOps kEntryPoints = {
+    FreeAligned,      ReleaseRealSpec, InverseRealInPlace, MultiplyPackedSpectrum,
+    ForwardRealInPlace, ForwardReal,   CreateRealSpec,     AllocFloats,
+};
+
+TransformOps SlotOps(int slot) {
+  const DispatchTables& t = kDispatchTables;
+  return {t.freeAligned[slot],        t.releaseRealSpec[slot], t.inverseRealInPlace[slot],
+          t.multiplyPackedSpectrum[slot], t.forwardRealInPlace[slot], t.forwardReal[slot],
+          t.createRealSpec[slot],     t.allocFloats[slot]};
+}
 
 }  // namespace qx

@@ -36,6 +36,25 @@ struct DispatchTables {
 
 extern const DispatchTables kDispatchTables;
 
+// The eight operations as one set of pointers, for a caller that may be pointed at one slot's
+// bodies instead of the entry points (tests and benchmarks run each variant this way).
+struct TransformOps {
+  FreeAlignedFn freeAligned;
+  ReleaseRealSpecFn releaseRealSpec;
+  InverseRealInPlaceFn inverseRealInPlace;
+  MultiplyPackedSpectrumFn multiplyPackedSpectrum;
+  ForwardRealInPlaceFn forwardRealInPlace;
+  ForwardRealFn forwardReal;
+  CreateRealSpecFn createRealSpec;
+  AllocFloatsFn allocFloats;
+};
+
+// The entry points, which dispatch by gVariantIndex.
+extern const TransformOps kEntryPoints;
+
+// The bodies of slot `slot` (0 to 6; null members where a slot holds none).
+TransformOps SlotOps(int slot);
+
 // The processor index every entry point reads on every call; 0 for the life of the process.
 extern std::int32_t gVariantIndex;
 

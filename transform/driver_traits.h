@@ -44,7 +44,7 @@ struct DriverTraits<VariantSsse3> {
   static constexpr int kPassesOrder = 18;
   static constexpr int kFirstLargeOrder = 19;
   static constexpr int kComplexKernelEntries = 6;
-  static constexpr int kLastBuiltOrder = -1;
+  static constexpr int kLastBuiltOrder = 29;
 };
 
 template <>
@@ -55,7 +55,7 @@ struct DriverTraits<VariantSse2InOrder> {
   static constexpr int kPassesOrder = 16;
   static constexpr int kFirstLargeOrder = 17;
   static constexpr int kComplexKernelEntries = 6;
-  static constexpr int kLastBuiltOrder = -1;
+  static constexpr int kLastBuiltOrder = 29;
 };
 
 template <>
@@ -66,7 +66,7 @@ struct DriverTraits<VariantSse41> {
   static constexpr int kPassesOrder = 0;
   static constexpr int kFirstLargeOrder = 19;
   static constexpr int kComplexKernelEntries = 6;
-  static constexpr int kLastBuiltOrder = -1;
+  static constexpr int kLastBuiltOrder = 29;
 };
 
 template <>
@@ -77,8 +77,7 @@ struct DriverTraits<VariantAvx> {
   static constexpr int kPassesOrder = 0;
   static constexpr int kFirstLargeOrder = 20;
   static constexpr int kComplexKernelEntries = 7;
-  // The kernel band; the mid-size and large-size bands follow with their bodies.
-  static constexpr int kLastBuiltOrder = 7;
+  static constexpr int kLastBuiltOrder = 29;
 };
 
 template <>

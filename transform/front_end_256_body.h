@@ -194,10 +194,9 @@ TransformStatus MultiplyPackedSpectrum256(const float* src, float* srcdst, int l
 //   PostPass(data, h, table)                RealForwardPostPass of the variant
 //   PrePass(src, dst, h, table)             RealInversePrePass of the variant
 //   ApplyScale(s, p, len)
-// and, once the variant builds them, the mid-size and large-size bodies the drivers call in those
-// bands (ForwardMid, InverseMid, InverseMidScaled, ForwardLarge, InverseLarge; see
-// real_driver_body.h). Until then DriverTraits<V>::kLastBuiltOrder keeps those bands out of the
-// drivers and spec creation refuses their orders.
+//   ForwardMid, InverseMid, InverseMidScaled, ForwardLarge, InverseLarge
+//                                           its mid-size and large-size bodies (see
+//                                           real_driver_body.h)
 template <class B>
 struct DriverCallees256 : B {
   // The post-pass in place, then X[1 .. h-1] moved down one float to its PackedSpectrum place

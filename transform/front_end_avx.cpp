@@ -6,8 +6,10 @@
 #include "transform/aligned_memory.h"
 #include "transform/bit_reverse_table.h"
 #include "transform/front_end_256_body.h"
+#include "transform/large/large_transforms.h"
 #include "transform/large_tables.h"
 #include "transform/memory_utils.h"
+#include "transform/passes/passes.h"
 #include "transform/real_driver.h"
 #include "transform/real_driver_body.h"
 #include "transform/real_spec.h"
@@ -47,7 +49,7 @@ constexpr SpecBuilders256 kSpecBuildersV5 = {ZeroBytesV5,
 
 using SpecCalleesV5 = SpecCallees256<kSpecBuildersV5>;
 
-// The bodies the drivers of this variant call.
+// The bodies the drivers of this variant call, every band.
 struct DriverBodiesV5 {
   static const KernelGroupWide& ForwardGroup() { return kKernelTable.forwardAvx; }
   static const KernelGroupWide& InverseGroup() { return kKernelTable.inverseAvx; }
@@ -58,6 +60,27 @@ struct DriverBodiesV5 {
     RealInversePrePassV5(src, dst, h, -1, table);
   }
   static void ApplyScale(float s, float* p, int len) { ApplyScaleV5(s, p, len); }
+  static void ForwardMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexForwardMidV5(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexInverseMidV5(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMidScaled(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                               const std::int32_t* bitReverse, void* work, float scale) {
+    ComplexInverseMidScaledV5(src, dst, static_cast<unsigned>(h), stage, bitReverse, work,
+                               scale);
+  }
+  static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexForwardLargeV5(spec, src, dst, k, work);
+  }
+  static void InverseLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexInverseLargeV5(spec, src, dst, k, work);
+  }
 };
 using DriverCalleesV5 = DriverCallees256<DriverBodiesV5>;
 

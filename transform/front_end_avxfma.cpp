@@ -4,8 +4,10 @@
 #include "transform/aligned_memory.h"
 #include "transform/bit_reverse_table.h"
 #include "transform/front_end_256_body.h"
+#include "transform/large/large_transforms.h"
 #include "transform/large_tables.h"
 #include "transform/memory_utils.h"
+#include "transform/passes/passes.h"
 #include "transform/real_driver.h"
 #include "transform/real_driver_body.h"
 #include "transform/real_spec.h"
@@ -34,7 +36,7 @@ constexpr SpecBuilders256 kSpecBuildersV6 = {ZeroBytesV6,
 
 using SpecCalleesV6 = SpecCallees256<kSpecBuildersV6>;
 
-// The bodies the drivers of this variant call.
+// The bodies the drivers of this variant call, every band.
 struct DriverBodiesV6 {
   static const KernelGroupWide& ForwardGroup() { return kKernelTable.forwardAvxFma; }
   static const KernelGroupWide& InverseGroup() { return kKernelTable.inverseAvxFma; }
@@ -45,6 +47,27 @@ struct DriverBodiesV6 {
     RealInversePrePassV6(src, dst, h, -1, table);
   }
   static void ApplyScale(float s, float* p, int len) { ApplyScaleV6(s, p, len); }
+  static void ForwardMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexForwardMidV6(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMid(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                         const std::int32_t* bitReverse, void* work) {
+    ComplexInverseMidV6(src, dst, static_cast<unsigned>(h), stage, bitReverse, work);
+  }
+  static void InverseMidScaled(const float* src, float* dst, std::ptrdiff_t h, const float* stage,
+                               const std::int32_t* bitReverse, void* work, float scale) {
+    ComplexInverseMidScaledV6(src, dst, static_cast<unsigned>(h), stage, bitReverse, work,
+                               scale);
+  }
+  static void ForwardLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexForwardLargeV6(spec, src, dst, k, work);
+  }
+  static void InverseLarge(const RealSpec* spec, const float* src, float* dst, int k,
+                           void* work) {
+    ComplexInverseLargeV6(spec, src, dst, k, work);
+  }
 };
 using DriverCalleesV6 = DriverCallees256<DriverBodiesV6>;
 

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "transform/memory_utils_body.h"
+#include "transform/variant.h"
+
 namespace qx {
 
 namespace {
@@ -15,9 +18,8 @@ void CpuidHardware(std::uint32_t leaf, std::uint32_t subleaf, std::uint32_t regs
 
 constexpr std::size_t kStreamCopyFrom = 0x80000;
 constexpr std::size_t kStreamZeroAbove = 0x80000;
-constexpr std::size_t kStreamChunk = 0x40000;
 
-bool Aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0; }
+using mem::Aligned16;
 
 // Under 64 bytes: single bytes below 8, else overlapping 8-byte moves aligned on dst.
 void CopySmall(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
@@ -66,30 +68,6 @@ void CopyUnalignedSource(const std::uint8_t* s, std::uint8_t* d, std::size_t n) 
     _mm_store_si128(reinterpret_cast<__m128i*>(d + 32), c);
     _mm_store_si128(reinterpret_cast<__m128i*>(d + 48), e);
   }
-  CopySmall(s, d, n);
-}
-
-void Touch(const std::uint8_t* p) {
-  const volatile std::uint8_t* v = p;
-  (void)*v;
-}
-
-void CopyStreaming(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
-  auto stream16 = [&](std::size_t bytes) {
-    for (; bytes >= 16; bytes -= 16, n -= 16, s += 16, d += 16) {
-      _mm_stream_si128(reinterpret_cast<__m128i*>(d),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-    }
-  };
-  while (n >= kStreamChunk) {
-    for (std::size_t i = 0; i < kStreamChunk; i += 128) Touch(s + i);
-    stream16(kStreamChunk);
-  }
-  for (std::ptrdiff_t off = static_cast<std::ptrdiff_t>(n) - 128; off >= 0; off -= 128) {
-    Touch(s + off);
-  }
-  stream16(n & ~std::size_t{15});
-  _mm_sfence();
   CopySmall(s, d, n);
 }
 
@@ -178,7 +156,7 @@ void* CopyBlock(const void* src, void* dst, std::size_t n) {
   if (mayStream) {
     const std::size_t cache = StreamingCacheBytes(true);
     if (cache != 0 && n >= cache / 2) {
-      CopyStreaming(s, d, n);
+      StreamCopy<128, CopySmall>(s, d, n);
       return dst;
     }
   }
@@ -246,59 +224,13 @@ void* ZeroBlock(void* dst, std::size_t n) {
 }
 
 TransformStatus CopyBytes(const void* src, void* dst, int bytes) {
-  if (src == nullptr || dst == nullptr) return StatusNullPointer;
-  if (bytes <= 0) return StatusBadSize;
-  CopyBlock(src, dst, static_cast<std::size_t>(bytes));
-  return StatusOk;
+  return CopyBytesEntry<CopyBlock>(src, dst, bytes);
 }
 
-TransformStatus ZeroFloats(float* p, int count) {
-  if (p == nullptr) return StatusNullPointer;
-  if (count <= 0) return StatusBadSize;
-  ZeroBlock(p, static_cast<std::size_t>(count) * 4);  // bytes in 64 bits: no count wraps
-  return StatusOk;
-}
+TransformStatus ZeroFloats(float* p, int count) { return ZeroFloatsEntry<ZeroBlock>(p, count); }
 
-TransformStatus ZeroBytes(void* p, int bytes) {
-  if (p == nullptr) return StatusNullPointer;
-  if (bytes <= 0) return StatusBadSize;
-  ZeroBlock(p, static_cast<std::size_t>(bytes));
-  return StatusOk;
-}
+TransformStatus ZeroBytes(void* p, int bytes) { return ZeroBytesEntry<ZeroBlock>(p, bytes); }
 
-void ScaleFloatsInPlace(float s, float* p, int count) {
-  if (count < 11) {
-    for (int i = 0; i < count; ++i) p[i] = s * p[i];
-    return;
-  }
-  std::ptrdiff_t n = count;
-  const auto bits = reinterpret_cast<std::uintptr_t>(p);
-  const __m128 vs = _mm_set1_ps(s);
-  if ((bits & 3) == 0) {
-    // Single elements up to the next 16-byte boundary, then aligned blocks of 8.
-    while ((reinterpret_cast<std::uintptr_t>(p) & 15) != 0) {
-      *p = s * *p;
-      ++p;
-      --n;
-    }
-    const std::ptrdiff_t m = n & ~std::ptrdiff_t{7};
-    const bool prefetch = m > 0x40000;
-    for (std::ptrdiff_t i = 0; i < m; i += 8) {
-      if (prefetch) _mm_prefetch(reinterpret_cast<const char*>(p + i + 16), _MM_HINT_NTA);
-      _mm_store_ps(p + i, _mm_mul_ps(vs, _mm_load_ps(p + i)));
-      _mm_store_ps(p + i + 4, _mm_mul_ps(vs, _mm_load_ps(p + i + 4)));
-    }
-    for (std::ptrdiff_t i = m; i < n; ++i) p[i] = s * p[i];
-    return;
-  }
-  const std::ptrdiff_t m = n & ~std::ptrdiff_t{7};
-  const bool prefetch = m > 0x40000;
-  for (std::ptrdiff_t i = 0; i < m; i += 8) {
-    if (prefetch) _mm_prefetch(reinterpret_cast<const char*>(p + i + 16), _MM_HINT_NTA);
-    _mm_storeu_ps(p + i, _mm_mul_ps(vs, _mm_loadu_ps(p + i)));
-    _mm_storeu_ps(p + i + 4, _mm_mul_ps(vs, _mm_loadu_ps(p + i + 4)));
-  }
-  for (std::ptrdiff_t i = m; i < n; ++i) p[i] = s * p[i];
-}
+void ScaleFloatsInPlace(float s, float* p, int count) { ScaleFloatsBody<VariantSse2>(s, p, count); }
 
 }  // namespace qx

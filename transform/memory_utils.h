@@ -28,6 +28,24 @@ void ScaleFloatsInPlace(float s, float* p, int count);
 void* CopyBlock(const void* src, void* dst, std::size_t n);
 void* ZeroBlock(void* p, std::size_t n);
 
+// The members of the other 128-bit variants. Their clear entries use ZeroBlock; VariantSsse3
+// and VariantSse41 scale with ScaleFloatsInPlace. Copy bodies: CopyBlockV2 and CopyBlockV4 (one
+// algorithm) stream from 0x100000 bytes and half the cache, CopyBlockV3 above 0x20000 bytes and
+// half the cache; neither divides the cache by its sharing cores.
+TransformStatus CopyBytesV2(const void* src, void* dst, int bytes);  // VariantSsse3
+TransformStatus ZeroFloatsV2(float* p, int count);
+TransformStatus ZeroBytesV2(void* p, int bytes);
+void* CopyBlockV2(const void* src, void* dst, std::size_t n);
+TransformStatus CopyBytesV3(const void* src, void* dst, int bytes);  // VariantSse2InOrder
+TransformStatus ZeroFloatsV3(float* p, int count);
+TransformStatus ZeroBytesV3(void* p, int bytes);
+void* CopyBlockV3(const void* src, void* dst, std::size_t n);
+void ScaleFloatsInPlaceV3(float s, float* p, int count);
+TransformStatus CopyBytesV4(const void* src, void* dst, int bytes);  // VariantSse41
+TransformStatus ZeroFloatsV4(float* p, int count);
+TransformStatus ZeroBytesV4(void* p, int bytes);
+void* CopyBlockV4(const void* src, void* dst, std::size_t n);
+
 // Streaming cache size from the leaf-2 descriptors: bytes, or 0 when unknown (another vendor,
 // AL != 1, no known descriptor). With perCore, divided by the cores sharing the cache.
 std::size_t StreamingCacheBytes(bool perCore);

@@ -30,5 +30,19 @@ TransformStatus RealForwardDriverV6(const float* src, float* dst, const RealSpec
 TransformStatus RealInverseDriverV6(const float* src, float* dst, const RealSpec* spec, void* work);
 TransformStatus ForwardRealInPlaceImplV6(float* srcdst, const RealSpec* spec, void* work);
 TransformStatus InverseRealInPlaceImplV6(float* srcdst, const RealSpec* spec, void* work);
+// The drivers and in-place wrappers of the other 128-bit variants (suffix V2 VariantSsse3, V3
+// VariantSse2InOrder, V4 VariantSse41): the same checks and steps over their own order bands.
+TransformStatus RealForwardDriverV2(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus RealInverseDriverV2(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus ForwardRealInPlaceImplV2(float* srcdst, const RealSpec* spec, void* work);
+TransformStatus InverseRealInPlaceImplV2(float* srcdst, const RealSpec* spec, void* work);
+TransformStatus RealForwardDriverV3(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus RealInverseDriverV3(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus ForwardRealInPlaceImplV3(float* srcdst, const RealSpec* spec, void* work);
+TransformStatus InverseRealInPlaceImplV3(float* srcdst, const RealSpec* spec, void* work);
+TransformStatus RealForwardDriverV4(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus RealInverseDriverV4(const float* src, float* dst, const RealSpec* spec, void* work);
+TransformStatus ForwardRealInPlaceImplV4(float* srcdst, const RealSpec* spec, void* work);
+TransformStatus InverseRealInPlaceImplV4(float* srcdst, const RealSpec* spec, void* work);
 
 }  // namespace qx

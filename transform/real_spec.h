@@ -81,7 +81,19 @@ TransformStatus InitRealSpec(RealSpec** out, int order, int flag, int hint, void
 
 // Dispatch bodies (transform/transform.h has the entry points CreateRealSpec, ReleaseRealSpec).
 TransformStatus CreateRealSpecImpl(RealSpec** out, int order, int flag, int hint);
-TransformStatus ReleaseRealSpecImpl(RealSpec* spec);
+TransformStatus ReleaseRealSpecImpl(RealSpec* spec);  // slots 0, 1, 2, 4
+
+// The members of the other 128-bit variants: each builds its variant's tables.
+TransformStatus InitRealSpecV2(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus InitRealSpecV3(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus InitRealSpecV4(RealSpec** out, int order, int flag, int hint, void* mem,
+                               void* init);
+TransformStatus CreateRealSpecImplV2(RealSpec** out, int order, int flag, int hint);
+TransformStatus CreateRealSpecImplV3(RealSpec** out, int order, int flag, int hint);
+TransformStatus CreateRealSpecImplV4(RealSpec** out, int order, int flag, int hint);
+TransformStatus ReleaseRealSpecImplV3(RealSpec* spec);  // slot 3
 
 // The 256-bit variants' members (ReleaseRealSpecImplV5 serves slots 5 and 6).
 TransformStatus InitRealSpecV5(RealSpec** out, int order, int flag, int hint, void* mem,

@@ -44,5 +44,21 @@ void RealForwardPostPassV5(float* data, int h, int direction, const float* table
 void RealForwardPostPassV6(float* data, int h, int direction, const float* table);
 void RealInversePrePassV5(const float* src, float* dst, int h, int direction, const float* table);
 void RealInversePrePassV6(const float* src, float* dst, int h, int direction, const float* table);
+// The members of the other 128-bit variants: the same values with the same roundings, read from
+// their own tables (paired layout for VariantSsse3 and VariantSse41, whose passes work in
+// interleaved complex arithmetic; two-level from order 18 for VariantSse2InOrder, 21 for
+// VariantSse41).
+void RealForwardPostPassV2(float* data, int h, int direction, const float* table);
+void RealForwardPostPassToPackedV2(float* data, int h, const float* table);
+void RealInversePrePassV2(const float* src, float* dst, int h, int direction, const float* table);
+void RealInversePrePassFromPackedV2(const float* src, float* dst, int h, const float* table);
+void RealForwardPostPassV3(float* data, int h, int direction, const float* table);
+void RealForwardPostPassToPackedV3(float* data, int h, const float* table);
+void RealInversePrePassV3(const float* src, float* dst, int h, int direction, const float* table);
+void RealInversePrePassFromPackedV3(const float* src, float* dst, int h, const float* table);
+void RealForwardPostPassV4(float* data, int h, int direction, const float* table);
+void RealForwardPostPassToPackedV4(float* data, int h, const float* table);
+void RealInversePrePassV4(const float* src, float* dst, int h, int direction, const float* table);
+void RealInversePrePassFromPackedV4(const float* src, float* dst, int h, const float* table);
 
 }  // namespace qx

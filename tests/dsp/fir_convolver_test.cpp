@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "support/reference_dft.h"
+#include "support/variant_cpu.h"
 #include "transform/aligned_memory.h"
+#include "transform/dispatch.h"
 
 namespace qx {
 namespace {
@@ -80,6 +82,45 @@ TEST(FirConvolver, MatchesDirectConvolutionForEveryTapCountAndCallLength) {
         if (!inPlace) {
           EXPECT_EQ(x, buf);  // the source is only read
         }
+      }
+    }
+  }
+}
+
+// Run with the bodies of slots 0, 2, 3, 4, 5 and 6, the convolver gives slot 0's output to the
+// transforms' rounding, for every response whose transform order the slot runs.
+TEST(FirConvolver, EverySlotsTransformsGiveTheSameOutput) {
+  const int slots[] = {kSlotSse2, kSlotSsse3, kSlotSse2InOrder, kSlotSse41, kSlotAvx,
+                       kSlotAvxFma};
+  for (int count : {5, 32, 300, 2230}) {
+    const auto taps = RandomTaps(count, 77u + static_cast<unsigned>(count));
+    std::mt19937 rng(static_cast<unsigned>(count));
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<float> x(9000);
+    for (auto& v : x) v = dist(rng);
+    std::vector<double> reference;
+    for (int slot : slots) {
+      if (!test::VariantRunsHere(slot)) continue;
+      const TransformOps ops = SlotOps(slot);
+      FirConvolver fir;
+      fir.transforms = &ops;
+      fir.SetImpulseResponse(taps.data(), count, 48000.0);
+      if (fir.order < 0) {
+        // Refused only by a slot whose variant does not run the transform order yet.
+        ASSERT_LT(test::LastBuiltOrder(slot), static_cast<int>(std::ceil(std::log2(count))) + 1);
+        continue;
+      }
+      std::vector<float> y(x.size());
+      for (std::size_t p = 0; p < x.size(); p += 480) {
+        const int n = static_cast<int>(std::min<std::size_t>(480, x.size() - p));
+        fir.Process(x.data() + p, y.data() + p, n);
+      }
+      if (slot == kSlotSse2) {
+        reference.assign(y.begin(), y.end());
+        EXPECT_LE(test::RelativeRmsError(y.data(), DirectConvolution(x, taps)), 2e-6) << count;
+      } else {
+        EXPECT_LE(test::RelativeRmsError(y.data(), reference), 2e-6)
+            << count << " taps, slot " << slot;
       }
     }
   }

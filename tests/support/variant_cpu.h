@@ -2,6 +2,7 @@
 // can skip a variant whose instructions it lacks.
 #pragma once
 
+#include "transform/driver_traits.h"
 #include "transform/variant.h"
 
 namespace qx::test {
@@ -19,6 +20,24 @@ inline bool VariantRunsHere(int slot) {
              __builtin_cpu_supports("bmi2");
     default:
       return true;
+  }
+}
+
+// The last transform order a slot's variant runs (its specs of higher orders are refused).
+inline int LastBuiltOrder(int slot) {
+  switch (slot) {
+    case kSlotSsse3:
+      return DriverTraits<VariantSsse3>::kLastBuiltOrder;
+    case kSlotSse2InOrder:
+      return DriverTraits<VariantSse2InOrder>::kLastBuiltOrder;
+    case kSlotSse41:
+      return DriverTraits<VariantSse41>::kLastBuiltOrder;
+    case kSlotAvx:
+      return DriverTraits<VariantAvx>::kLastBuiltOrder;
+    case kSlotAvxFma:
+      return DriverTraits<VariantAvxFma>::kLastBuiltOrder;
+    default:
+      return DriverTraits<VariantSse2>::kLastBuiltOrder;
   }
 }
 

@@ -200,9 +200,9 @@ TEST_P(FrontEnd256, MemoryEntriesCheckThenCopyAndClearExactlyAroundTheirThreshol
   EXPECT_TRUE(f.GuardsIntact());
 }
 
-// The kernel band (0 to 7) builds, the orders above are refused without allocating, and a spec
-// in caller memory is valid until released once.
-TEST_P(FrontEnd256, SpecsOfTheKernelBandOnly) {
+// The kernel band (0 to 7) builds without a work buffer, orders above the last built one are
+// refused without allocating, and a spec in caller memory is valid until released once.
+TEST_P(FrontEnd256, SpecsOfTheKernelBand) {
   static int mallocs = 0;
   const MemoryHooks saved = gMemoryHooks;
   gMemoryHooks.malloc = [](std::size_t bytes) {
@@ -210,6 +210,7 @@ TEST_P(FrontEnd256, SpecsOfTheKernelBandOnly) {
     return std::malloc(bytes);
   };
   for (int order = 0; order <= kMaxRealOrder; ++order) {
+    if (order > 7 && order <= test::LastBuiltOrder(s.slot)) continue;  // built: tested elsewhere
     RealSpec* spec = nullptr;
     mallocs = 0;
     const TransformStatus status = s.createSpec(&spec, order, ScaleInverseByN, 2);
@@ -220,7 +221,7 @@ TEST_P(FrontEnd256, SpecsOfTheKernelBandOnly) {
       EXPECT_EQ(spec->workBytes, 0) << order;  // kernels need no work buffer
       EXPECT_EQ(spec->scale, 1.0f / static_cast<float>(1 << order));
       EXPECT_EQ(ReleaseRealSpecImplV5(spec), StatusOk);
-    } else {
+    } else if (order > test::LastBuiltOrder(s.slot)) {
       EXPECT_EQ(status, StatusBadOrder) << order;
       EXPECT_EQ(spec, nullptr);
       EXPECT_EQ(mallocs, 0) << order;

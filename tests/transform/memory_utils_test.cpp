@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/fake_cpu.h"
+
 namespace qx {
 namespace {
 
@@ -55,42 +57,12 @@ TEST(ZeroBlock, EveryLengthAndOffsetClearsExactlyItsBytes) {
   }
 }
 
-// A fake processor for the streaming paths: vendor, leaf 2 descriptors, leaf 4 sharing.
-struct FakeCpu {
-  static inline bool intel = true;
-  static inline std::uint32_t leaf2Eax = 0x00490001;  // AL = 1, descriptor 0x49 (4 MiB)
-  static inline std::uint32_t sharingMinusOne = 1;    // two cores share it
-  static inline int queries = 0;
-  static void Query(std::uint32_t leaf, std::uint32_t, std::uint32_t r[4]) {
-    ++queries;
-    r[0] = r[1] = r[2] = r[3] = 0;
-    if (leaf == 0) {
-      r[0] = 4;
-      std::memcpy(&r[1], intel ? "Genu" : "Auth", 4);
-      std::memcpy(&r[3], intel ? "ineI" : "enti", 4);
-      std::memcpy(&r[2], intel ? "ntel" : "cAMD", 4);
-    } else if (leaf == 2) {
-      r[0] = leaf2Eax;
-    } else if (leaf == 4) {
-      r[0] = sharingMinusOne << 26;
-    }
-  }
-};
+using test::FakeCpu;
 
+// The streaming paths on a fake processor (4 MiB descriptor, two cores sharing it).
 class StreamingPaths : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = gCpuidQuery;
-    gCpuidQuery = &FakeCpu::Query;
-    FakeCpu::intel = true;
-    FakeCpu::leaf2Eax = 0x00490001;
-    FakeCpu::sharingMinusOne = 1;
-    FakeCpu::queries = 0;
-  }
-  void TearDown() override { gCpuidQuery = saved_; }
-
  private:
-  CpuidFn saved_ = nullptr;
+  test::ScopedFakeCpu cpu_;
 };
 
 TEST_F(StreamingPaths, CacheSizeFollowsTheDescriptorTable) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "transform/aligned_memory.h"
@@ -88,12 +89,50 @@ TEST_F(SpecAllocator, ScalingFlagsSetDirectionsAndFactor) {
   EXPECT_EQ(frees, mallocs);
 }
 
-// Every table lies inside the block the size query reports, in the documented order, and the
-// work size matches the query's (less its 64 aligning bytes).
-TEST_F(SpecAllocator, TablesLieInsideTheQueriedBlock) {
-  for (int order = 0; order <= DriverTraits<VariantSse2>::kLastBuiltOrder; ++order) {
+// The RealSpec routines of one variant, with the numbers its layout follows.
+struct SpecMembers {
+  const char* name;
+  int slot;
+  TransformStatus (*query)(int, int, int, int*, int*, int*);
+  TransformStatus (*init)(RealSpec**, int, int, int, void*, void*);
+  TransformStatus (*release)(RealSpec*);
+  int lastBuiltOrder;
+  int splitTwoLevelOrder;
+};
+
+void PrintTo(const SpecMembers& m, std::ostream* os) { *os << m.name; }
+
+template <typename V>
+constexpr SpecMembers Members(const char* name, decltype(SpecMembers::query) query,
+                              decltype(SpecMembers::init) init,
+                              decltype(SpecMembers::release) release) {
+  return {name,
+          V::kSlot,
+          query,
+          init,
+          release,
+          DriverTraits<V>::kLastBuiltOrder,
+          TableTraits<V>::kSplitTwoLevelOrder};
+}
+
+const SpecMembers kSpecMembers[] = {
+    Members<VariantSse2>("Sse2", QueryRealSpecSize, InitRealSpec, ReleaseRealSpecImpl),
+    Members<VariantSsse3>("Ssse3", QueryRealSpecSizeV2, InitRealSpecV2, ReleaseRealSpecImpl),
+    Members<VariantSse2InOrder>("Sse2InOrder", QueryRealSpecSizeV3, InitRealSpecV3,
+                                ReleaseRealSpecImplV3),
+    Members<VariantSse41>("Sse41", QueryRealSpecSizeV4, InitRealSpecV4, ReleaseRealSpecImpl),
+};
+
+class SpecLayout : public SpecAllocator, public ::testing::WithParamInterface<SpecMembers> {};
+
+// Every table lies inside the block the variant's size query reports, in the documented order,
+// and the work size matches the query's (less its 64 aligning bytes), at every order the variant
+// builds.
+TEST_P(SpecLayout, TablesLieInsideTheQueriedBlock) {
+  const SpecMembers& m = GetParam();
+  for (int order = 0; order <= m.lastBuiltOrder; ++order) {
     int specBytes, initBytes, workBytes;
-    ASSERT_EQ(QueryRealSpecSize(order, 2, 0, &specBytes, &initBytes, &workBytes), StatusOk);
+    ASSERT_EQ(m.query(order, 2, 0, &specBytes, &initBytes, &workBytes), StatusOk);
     std::vector<std::uint8_t> init(static_cast<std::size_t>(initBytes) + 1);
     // Start 8 bytes past a boundary, so the RealSpec itself is moved up to the next one.
     std::vector<std::uint8_t> room(static_cast<std::size_t>(specBytes) + 128);
@@ -101,7 +140,7 @@ TEST_F(SpecAllocator, TablesLieInsideTheQueriedBlock) {
                      (reinterpret_cast<std::uintptr_t>(room.data()) + 63) & ~std::uintptr_t{63}) +
                  8;
     RealSpec* spec = nullptr;
-    ASSERT_EQ(InitRealSpec(&spec, order, 2, 0, base, init.data()), StatusOk) << order;
+    ASSERT_EQ(m.init(&spec, order, 2, 0, base, init.data()), StatusOk) << order;
     const auto* lo = reinterpret_cast<const std::uint8_t*>(spec);
     EXPECT_EQ(lo, base + 56);
     EXPECT_EQ(spec->owned, 0);
@@ -117,10 +156,9 @@ TEST_F(SpecAllocator, TablesLieInsideTheQueriedBlock) {
       // Two tables of 2n bytes each (two-level tables: 8 * 2^(order - 12) + 8192), the
       // inverse last.
       const auto* inverse = reinterpret_cast<const std::uint8_t*>(spec->inverseSplitTwiddles);
-      const std::ptrdiff_t splitBytes =
-          order < TableTraits<VariantSse2>::kSplitTwoLevelOrder
-              ? std::ptrdiff_t{2} << order
-              : (std::ptrdiff_t{8} << (order - 12)) + 8192;
+      const std::ptrdiff_t splitBytes = order < m.splitTwoLevelOrder
+                                            ? std::ptrdiff_t{2} << order
+                                            : (std::ptrdiff_t{8} << (order - 12)) + 8192;
       EXPECT_LE(inverse + splitBytes, base + specBytes) << order;
     }
     if (order >= 7) {
@@ -134,12 +172,17 @@ TEST_F(SpecAllocator, TablesLieInsideTheQueriedBlock) {
       EXPECT_EQ(spec->stageTwiddles, nullptr);
     }
     // Released in caller memory: the tag is cleared, nothing freed, a second release refused.
-    EXPECT_EQ(ReleaseRealSpecImpl(spec), StatusOk);
+    EXPECT_EQ(m.release(spec), StatusOk);
     EXPECT_EQ(spec->tag, 0);
-    EXPECT_EQ(ReleaseRealSpecImpl(spec), StatusBadSpec);
+    EXPECT_EQ(m.release(spec), StatusBadSpec);
   }
   EXPECT_EQ(frees, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, SpecLayout, ::testing::ValuesIn(kSpecMembers),
+                         [](const ::testing::TestParamInfo<SpecMembers>& p) {
+                           return std::string(p.param.name);
+                         });
 
 TEST_F(SpecAllocator, InitChecksInOrderAndWritesOutOnlyOnSuccess) {
   alignas(64) static std::uint8_t mem[8192];

@@ -18,6 +18,7 @@
 #include "support/variant_cpu.h"
 #include "transform/aligned_memory.h"
 #include "transform/dispatch.h"
+#include "transform/driver_traits.h"
 #include "transform/real_driver.h"
 #include "transform/transform.h"
 
@@ -27,8 +28,8 @@ namespace {
 using test::GuardedBuffer;
 using test::RelativeRmsError;
 
-// The slots under test and the last order each one runs (the 256-bit variants run their
-// kernel band so far).
+// The slots under test and the last order each one runs here (at most 17; below that the
+// variant's last built order).
 struct SlotCase {
   int slot;
   int lastOrder;
@@ -64,6 +65,12 @@ struct Slot {
   // The slot's inverse driver itself, which the dispatch reaches only in place.
   TransformStatus Inverse(const float* src, float* dst, const RealSpec* spec, void* work) const {
     switch (index) {
+      case kSlotSsse3:
+        return RealInverseDriverV2(src, dst, spec, work);
+      case kSlotSse2InOrder:
+        return RealInverseDriverV3(src, dst, spec, work);
+      case kSlotSse41:
+        return RealInverseDriverV4(src, dst, spec, work);
       case kSlotAvx:
         return RealInverseDriverV5(src, dst, spec, work);
       case kSlotAvxFma:
@@ -307,9 +314,57 @@ TEST_P(RealTransform, BadArgumentsAreRejectedInOrderBeforeAnythingIsWritten) {
   for (float v : dst) ASSERT_EQ(v, 2.0f);
 }
 
+// Orders above those a slot runs are refused before anything is allocated.
+TEST_P(RealTransform, SpecsAboveTheBuiltOrdersAreRefused) {
+  static int mallocs = 0;
+  const MemoryHooks saved = gMemoryHooks;
+  gMemoryHooks.malloc = [](std::size_t bytes) {
+    ++mallocs;
+    return std::malloc(bytes);
+  };
+  mallocs = 0;
+  for (int order = test::LastBuiltOrder(slot.index) + 1; order <= kMaxRealOrder; ++order) {
+    RealSpec* spec = nullptr;
+    EXPECT_EQ(slot.Create(&spec, order, ScaleInverseByN), StatusBadOrder) << order;
+    EXPECT_EQ(spec, nullptr);
+  }
+  gMemoryHooks = saved;
+  EXPECT_EQ(mallocs, 0);
+}
+
+// The kernels of the 128-bit variants are copies of one another and their split passes round
+// alike, so over the kernel band (orders 0 to 6) every one of their slots gives slot 0's bits,
+// each scaling, both directions, aligned or not.
+TEST_P(RealTransform, KernelBandGivesSlotZerosBits) {
+  if (GetParam().slot > kSlotSse41) GTEST_SKIP() << "not a 128-bit variant";
+  const Slot zero{kSlotSse2};
+  const int last = std::min(lastOrder, DriverTraits<VariantSse2>::kLastComplexKernelOrder);
+  for (int order = 0; order <= last; ++order) {
+    const std::size_t n = std::size_t{1} << order;
+    const auto x = RandomSignal(order, 900u + static_cast<unsigned>(order));
+    for (int flag : {ScaleForwardByN, ScaleInverseByN, ScaleBothBySqrtN, ScaleNone}) {
+      SpecHolder mine(slot, order, flag), ref(zero, order, flag);
+      for (std::size_t offset : {0u, 1u}) {
+        GuardedBuffer a(n, offset), b(n, offset);
+        for (std::size_t i = 0; i < n; ++i) a[i] = b[i] = static_cast<float>(x[i]);
+        ASSERT_EQ(slot.ForwardInPlace(a.data(), mine.get(), nullptr), StatusOk);
+        ASSERT_EQ(zero.ForwardInPlace(b.data(), ref.get(), nullptr), StatusOk);
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), 4 * n), 0) << "forward " << order << " " << flag;
+        ASSERT_EQ(slot.InverseInPlace(a.data(), mine.get(), nullptr), StatusOk);
+        ASSERT_EQ(zero.InverseInPlace(b.data(), ref.get(), nullptr), StatusOk);
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), 4 * n), 0) << "inverse " << order << " " << flag;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Slots, RealTransform,
-                         ::testing::Values(SlotCase{0, 17}, SlotCase{1, 17}, SlotCase{5, 7},
-                                           SlotCase{6, 7}),
+                         ::testing::Values(SlotCase{0, 17}, SlotCase{1, 17},
+                                           SlotCase{2, std::min(17, test::LastBuiltOrder(2))},
+                                           SlotCase{3, std::min(17, test::LastBuiltOrder(3))},
+                                           SlotCase{4, std::min(17, test::LastBuiltOrder(4))},
+                                           SlotCase{5, std::min(17, test::LastBuiltOrder(5))},
+                                           SlotCase{6, std::min(17, test::LastBuiltOrder(6))}),
                          [](const ::testing::TestParamInfo<SlotCase>& p) {
                            return "Slot" + std::to_string(p.param.slot);
                          });

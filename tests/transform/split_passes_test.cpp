@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "split_tables_check.h"
 #include "support/guarded_buffer.h"
 #include "support/reference_dft.h"
 #include "transform/sine_table.h"
@@ -23,29 +24,7 @@ namespace {
 using test::Complex;
 using test::GuardedBuffer;
 
-struct SplitTables {
-  explicit SplitTables(int order) {
-    const float* sine = kSineTable1024;
-    int tableOrder = 10;
-    if (order > 10) {
-      sineStore.resize((std::size_t{1} << (order - 2)) + 32);
-      float* s = AlignUp64(sineStore.data());
-      BuildSineTable(order, s);
-      sine = s;
-      tableOrder = order;
-    }
-    const std::size_t floats = (std::size_t{1} << order) / 2 + 2048 + 64;
-    fwdStore.resize(floats);
-    invStore.resize(floats);
-    forward = AlignUp64(fwdStore.data());
-    inverse = AlignUp64(invStore.data());
-    BuildForwardSplitTwiddles(order, sine, tableOrder, forward);
-    BuildInverseSplitTwiddles(order, sine, tableOrder, inverse);
-  }
-  std::vector<float> sineStore, fwdStore, invStore;
-  float* forward;
-  float* inverse;
-};
+using test::SplitTables;
 
 std::vector<double> RandomSignal(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -204,8 +183,7 @@ TEST(SplitPassesFromPacked, EqualsTheLayoutMoveFollowedByThePrePass) {
     const SplitTables tables(order);
     const std::vector<double> x = RandomSignal(n, 70u + static_cast<unsigned>(order));
     for (std::size_t offset : {0, 1, 2, 3}) {
-      GuardedBuffer want(n, offset), inPlace(n, offset), src(n, (offset + 1) % 4),
-          dst(n, offset);
+      GuardedBuffer want(n, offset), inPlace(n, offset), src(n, (offset + 1) % 4), dst(n, offset);
       for (std::size_t i = 0; i < n; ++i) {
         want[i] = inPlace[i] = src[i] = dst[i] = static_cast<float>(x[i]);
       }

@@ -11,6 +11,7 @@
 // name the element size in bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qx {
@@ -19,6 +20,15 @@ namespace qx {
 void BitReverseInPlace(float* data, int n, const std::int32_t* table);
 void BitReverseCopy(const float* src, float* dst, int n, const std::int32_t* table);
 void PermuteBlockBySwapList(float* block, int count, const std::int32_t* list);
+
+// The members the 256-bit variants' large-size transforms call: the same permutations (n and
+// count as 64-bit counts), with the upper halves of the vector registers cleared on return.
+void BitReverseInPlaceV5(float* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopyV5(const float* src, float* dst, std::int64_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV5(float* block, std::int64_t count, const std::int32_t* list);
+void BitReverseInPlaceV6(float* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopyV6(const float* src, float* dst, std::int64_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV6(float* block, std::int64_t count, const std::int32_t* list);
 
 // The other members of the family (no caller in the library).
 void PermuteBySwapListInPlace32(float* data, int count, const std::int32_t* list);
@@ -34,5 +44,17 @@ void BitReverseInPlace64(double* data, int n, const std::int32_t* table);
 void BitReverseCopy64(const double* src, double* dst, int n, const std::int32_t* table);
 void BitReverseInPlace128(double* data, int n, const std::int32_t* table);
 void BitReverseCopy128(const double* src, double* dst, int n, const std::int32_t* table);
+
+// The members the large-size transforms of VariantSsse3 (V2), VariantSse2InOrder (V3) and
+// VariantSse41 (V4) call: the same permutations, with 64-bit counts.
+void BitReverseInPlaceV2(float* data, std::ptrdiff_t n, const std::int32_t* table);
+void BitReverseCopyV2(const float* src, float* dst, std::ptrdiff_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV2(float* block, std::ptrdiff_t count, const std::int32_t* list);
+void BitReverseInPlaceV3(float* data, std::ptrdiff_t n, const std::int32_t* table);
+void BitReverseCopyV3(const float* src, float* dst, std::ptrdiff_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV3(float* block, std::ptrdiff_t count, const std::int32_t* list);
+void BitReverseInPlaceV4(float* data, std::ptrdiff_t n, const std::int32_t* table);
+void BitReverseCopyV4(const float* src, float* dst, std::ptrdiff_t n, const std::int32_t* table);
+void PermuteBlockBySwapListV4(float* block, std::ptrdiff_t count, const std::int32_t* list);
 
 }  // namespace qx

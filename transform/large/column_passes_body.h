@@ -1,22 +1,30 @@
 // Template bodies of the column passes, over the variant's LargeTraits and the direction. Each
 // variant's translation unit instantiates them in an unnamed namespace.
 //
-// A pass runs one radix-R decimation-in-time stage in place on a gathered block in
-// QuadSplitLayout. Group g holds R legs of `span` (t) positions; leg q of position p is the
-// complex value g*R*t + q*t + p. Legs arrive in bit-reversed order, results leave in natural
-// order (result m at leg m). The twiddle slice holds, per four positions, the stage's powers:
+// A pass runs one radix-R decimation-in-time stage in place on a gathered block in the
+// variant's split layout, W = Ops::kWidth lanes wide (QuadSplitLayout for W = 4,
+// OctSplitLayout for W = 8). Group g holds R legs of `span` (t) positions; leg q of position p
+// is the complex value g*R*t + q*t + p. Legs arrive in bit-reversed order, results leave in
+// natural order (result m at leg m). The twiddle slice holds, per W positions, the stage's
+// powers:
 //
-//   record = | T1: 4 cos | T1: 4 -sin | T2: 4 cos | T2: 4 -sin | ... |
+//   record = | T1: W cos | T1: W -sin | T2: W cos | T2: W -sin | ... |
 //
-// radix 8: T1 .. T7 (56 floats per record); radix 4 with groups >= 2: T1 .. T3 (24 floats);
-// the last radix 4 (groups = 1): T1, T2 for the first t/2 positions only (16 floats), the
+// radix 8: T1 .. T7 (14W floats per record); radix 4 with groups >= 2: T1 .. T3 (6W floats);
+// the last radix 4 (groups = 1): T1, T2 for the first t/2 positions only (4W floats), the
 // second half derives its factors from the same records. Every group reuses the slice.
 // The inverse passes read the same forward table and use conjugate factors and rotations.
+//
+// Products go through the variant's MulAddOps: in VariantAvxFma the twiddle products round
+// their first product and fuse the second into the subtraction or addition (as the mid-size
+// passes do), and the +-h products of U and V are fused into the sums and differences that
+// add them to P and Q. Every other variant rounds each product, as the plain butterfly does.
 #pragma once
 
 #include <cstddef>
 
 #include "transform/large/large_traits.h"
+#include "transform/mul_add.h"
 
 namespace qx {
 namespace {
@@ -25,19 +33,34 @@ template <typename Traits, bool kInverse>
 struct ColumnPass {
   using O = typename Traits::Ops;
   using V = typename O::V;
+  using M = MulAddOps<typename Traits::Variant>;
   using Index = std::ptrdiff_t;
+  static constexpr Index W = O::kWidth;
 
   struct C {
     V re;
     V im;
   };
 
-  [[gnu::always_inline]] static inline C Load(const float* p) {
-    return {O::Load(p), O::Load(p + 4)};
+  // The 128-bit members need 16-byte aligned blocks and tables; the 256-bit ones take any.
+  [[gnu::always_inline]] static inline V LoadV(const float* p) {
+    if constexpr (W == 8) {
+      return O::LoadU(p);
+    } else {
+      return O::Load(p);
+    }
   }
+  [[gnu::always_inline]] static inline void StoreV(float* p, V v) {
+    if constexpr (W == 8) {
+      O::StoreU(p, v);
+    } else {
+      O::Store(p, v);
+    }
+  }
+  [[gnu::always_inline]] static inline C Load(const float* p) { return {LoadV(p), LoadV(p + W)}; }
   [[gnu::always_inline]] static inline void Store(float* p, C v) {
-    O::Store(p, v.re);
-    O::Store(p + 4, v.im);
+    StoreV(p, v.re);
+    StoreV(p + W, v.im);
   }
   [[gnu::always_inline]] static inline C Add(C a, C b) {
     return {O::Add(a.re, b.re), O::Add(a.im, b.im)};
@@ -46,16 +69,19 @@ struct ColumnPass {
     return {O::Sub(a.re, b.re), O::Sub(a.im, b.im)};
   }
   // x times w = (c, d) (forward), or times conj(w) (inverse):
-  //   (a + ib)(c + id) = (ac - bd) + i(bc + ad).
+  //   (a + ib)(c + id) = (ac - bd) + i(bc + ad),
+  // ac and bc rounded, bd and ad taken into the difference and sum by MulAddOps.
   [[gnu::always_inline]] static inline C Mul(C x, V c, V d) {
+    const V ac = O::Mul(x.re, c);
+    const V bc = O::Mul(x.im, c);
     if constexpr (!kInverse) {
-      return {O::Sub(O::Mul(x.re, c), O::Mul(x.im, d)), O::Add(O::Mul(x.im, c), O::Mul(x.re, d))};
+      return {M::NegMulAdd(x.im, d, ac), M::MulAdd(x.re, d, bc)};
     } else {
-      return {O::Add(O::Mul(x.re, c), O::Mul(x.im, d)), O::Sub(O::Mul(x.im, c), O::Mul(x.re, d))};
+      return {M::MulAdd(x.im, d, ac), M::NegMulAdd(x.re, d, bc)};
     }
   }
   [[gnu::always_inline]] static inline C Mul(C x, const float* w) {
-    return Mul(x, O::Load(w), O::Load(w + 4));
+    return Mul(x, LoadV(w), LoadV(w + W));
   }
   // a - i b and a + i b (forward); the inverse exchanges them.
   [[gnu::always_inline]] static inline C MinusIRot(C a, C b) {
@@ -81,7 +107,7 @@ struct ColumnPass {
   template <bool kUnaligned>
   [[gnu::always_inline]] static inline C LoadAt(const float* p) {
     if constexpr (kUnaligned) {
-      return {O::LoadU(p), O::LoadU(p + 4)};
+      return {O::LoadU(p), O::LoadU(p + W)};
     } else {
       return Load(p);
     }
@@ -92,11 +118,19 @@ struct ColumnPass {
     if constexpr (kOut == 0) {
       Store(p, v);
     } else if constexpr (kOut == 1) {
-      O::StoreU(p, O::UnpackLo(v.re, v.im));
-      O::StoreU(p + 4, O::UnpackHi(v.re, v.im));
+      if constexpr (W == 8) {
+        // Within each 128-bit half, stored by 16-byte pieces: pairs 0-1, 2-3, 4-5, 6-7.
+        const V lo = O::UnpackLo(v.re, v.im);
+        const V hi = O::UnpackHi(v.re, v.im);
+        O::StoreHalves(p, p + 8, lo);
+        O::StoreHalves(p + 4, p + 12, hi);
+      } else {
+        O::StoreU(p, O::UnpackLo(v.re, v.im));
+        O::StoreU(p + 4, O::UnpackHi(v.re, v.im));
+      }
     } else {
       O::StoreU(p, v.re);
-      O::StoreU(p + 4, v.im);
+      O::StoreU(p + W, v.im);
     }
   }
 
@@ -109,7 +143,7 @@ struct ColumnPass {
       const float* in = src + srcGroup * g;
       float* out = dst + dstGroup * g;
       const float* rec = tw;
-      for (Index p = 0; p < t; p += 4, rec += 24) {
+      for (Index p = 0; p < t; p += W, rec += 6 * W) {
         const float* x = in + 2 * p;
         float* y = out + 2 * p;
         const C x0 = LoadAt<kUnalignedIn>(x);
@@ -117,8 +151,8 @@ struct ColumnPass {
         const C x2 = LoadAt<kUnalignedIn>(x + 2 * srcLeg);
         const C x3 = LoadAt<kUnalignedIn>(x + 3 * srcLeg);
         const C b = Mul(x2, rec);
-        const C c = Mul(x1, rec + 8);
-        const C e = Mul(x3, rec + 16);
+        const C c = Mul(x1, rec + 2 * W);
+        const C e = Mul(x3, rec + 4 * W);
         const C a0 = Add(x0, c);
         const C b0 = Sub(x0, c);
         const C e0 = Add(b, e);
@@ -166,9 +200,9 @@ struct ColumnPass {
     const float* x = in;
     for (Index r = 0; r < halfRows; ++r) {
       float* y = dst + dstRow * r;
-      for (const float* end = x + 2 * cols; x < end; x += 8, y += 8, rec += 16) {
-        LastStep<kOut>(x, legStride, y, dstLeg, O::Load(rec), O::Load(rec + 4), O::Load(rec + 8),
-                       O::Load(rec + 12));
+      for (const float* end = x + 2 * cols; x < end; x += 2 * W, y += 2 * W, rec += 4 * W) {
+        LastStep<kOut>(x, legStride, y, dstLeg, LoadV(rec), LoadV(rec + W), LoadV(rec + 2 * W),
+                       LoadV(rec + 3 * W));
       }
     }
     // Position p + t/2: T1 e^(-i pi/4) = ((a + b) h, (b - a) h) and -i T2 = (e, -c).
@@ -176,13 +210,13 @@ struct ColumnPass {
     rec = tw;
     for (Index r = halfRows; r < legRows; ++r) {
       float* y = dst + dstRow * r;
-      for (const float* end = x + 2 * cols; x < end; x += 8, y += 8, rec += 16) {
-        const V a = O::Load(rec);
-        const V b = O::Load(rec + 4);
+      for (const float* end = x + 2 * cols; x < end; x += 2 * W, y += 2 * W, rec += 4 * W) {
+        const V a = LoadV(rec);
+        const V b = LoadV(rec + W);
         const V c1 = O::Mul(O::Add(a, b), h);
         const V d1 = O::Mul(O::Sub(b, a), h);
-        const V c2 = O::Load(rec + 12);
-        const V d2 = O::Neg(O::Load(rec + 8));
+        const V c2 = LoadV(rec + 3 * W);
+        const V d2 = O::Neg(LoadV(rec + 2 * W));
         LastStep<kOut>(x, legStride, y, dstLeg, c1, d1, c2, d2);
       }
     }
@@ -200,18 +234,18 @@ struct ColumnPass {
       const float* in = src + srcGroup * g;
       float* out = dst + dstGroup * g;
       const float* rec = tw;
-      for (Index p = 0; p < t; p += 4, rec += 56) {
+      for (Index p = 0; p < t; p += W, rec += 14 * W) {
         const float* x = in + 2 * p;
         float* y = out + 2 * p;
         // Leg q carries the power rev3(q).
         const C u0 = LoadAt<kUnalignedIn>(x);
         const C u1 = Mul(LoadAt<kUnalignedIn>(x + 4 * ls), rec);
-        const C u2 = Mul(LoadAt<kUnalignedIn>(x + 2 * ls), rec + 8);
-        const C u3 = Mul(LoadAt<kUnalignedIn>(x + 6 * ls), rec + 16);
-        const C u4 = Mul(LoadAt<kUnalignedIn>(x + 1 * ls), rec + 24);
-        const C u5 = Mul(LoadAt<kUnalignedIn>(x + 5 * ls), rec + 32);
-        const C u6 = Mul(LoadAt<kUnalignedIn>(x + 3 * ls), rec + 40);
-        const C u7 = Mul(LoadAt<kUnalignedIn>(x + 7 * ls), rec + 48);
+        const C u2 = Mul(LoadAt<kUnalignedIn>(x + 2 * ls), rec + 2 * W);
+        const C u3 = Mul(LoadAt<kUnalignedIn>(x + 6 * ls), rec + 4 * W);
+        const C u4 = Mul(LoadAt<kUnalignedIn>(x + 1 * ls), rec + 6 * W);
+        const C u5 = Mul(LoadAt<kUnalignedIn>(x + 5 * ls), rec + 8 * W);
+        const C u6 = Mul(LoadAt<kUnalignedIn>(x + 3 * ls), rec + 10 * W);
+        const C u7 = Mul(LoadAt<kUnalignedIn>(x + 7 * ls), rec + 12 * W);
         const C s04 = Add(u0, u4);
         const C d04 = Sub(u0, u4);
         const C s26 = Add(u2, u6);
@@ -226,16 +260,16 @@ struct ColumnPass {
         const C o2 = Sub(s15, s37);
         const C l = MinusIRot(d15, d37);
         const C lp = PlusIRot(d15, d37);
-        C u;
-        C v;
+        // U = uh * h and V = vh * (-h), the factors before their products:
+        // U = L e^(-i pi/4), V = L' e^(-3i pi/4) (forward; e^(+i pi/4), e^(+3i pi/4) inverse).
+        C uh;
+        C vh;
         if constexpr (!kInverse) {
-          // U = L e^(-i pi/4), V = L' e^(-3i pi/4).
-          u = {O::Mul(O::Add(l.re, l.im), h), O::Mul(O::Sub(l.im, l.re), h)};
-          v = {O::Mul(O::Sub(lp.re, lp.im), mh), O::Mul(O::Add(lp.im, lp.re), mh)};
+          uh = {O::Add(l.re, l.im), O::Sub(l.im, l.re)};
+          vh = {O::Sub(lp.re, lp.im), O::Add(lp.im, lp.re)};
         } else {
-          // U = L e^(+i pi/4), V = L' e^(+3i pi/4).
-          u = {O::Mul(O::Sub(l.re, l.im), h), O::Mul(O::Add(l.im, l.re), h)};
-          v = {O::Mul(O::Add(lp.re, lp.im), mh), O::Mul(O::Sub(lp.im, lp.re), mh)};
+          uh = {O::Sub(l.re, l.im), O::Add(l.im, l.re)};
+          vh = {O::Add(lp.re, lp.im), O::Sub(lp.im, lp.re)};
         }
         const C pp = MinusIRot(d04, d26);
         const C qq = PlusIRot(d04, d26);
@@ -243,10 +277,10 @@ struct ColumnPass {
         Store(y + 4 * ld, Sub(e0, o0));
         Store(y + 2 * ld, MinusIRot(e2, o2));
         Store(y + 6 * ld, PlusIRot(e2, o2));
-        Store(y + 1 * ld, Add(pp, u));
-        Store(y + 5 * ld, Sub(pp, u));
-        Store(y + 3 * ld, Add(qq, v));
-        Store(y + 7 * ld, Sub(qq, v));
+        Store(y + 1 * ld, {M::MulAdd(uh.re, h, pp.re), M::MulAdd(uh.im, h, pp.im)});
+        Store(y + 5 * ld, {M::NegMulAdd(uh.re, h, pp.re), M::NegMulAdd(uh.im, h, pp.im)});
+        Store(y + 3 * ld, {M::MulAdd(vh.re, mh, qq.re), M::MulAdd(vh.im, mh, qq.im)});
+        Store(y + 7 * ld, {M::NegMulAdd(vh.re, mh, qq.re), M::NegMulAdd(vh.im, mh, qq.im)});
       }
     }
   }

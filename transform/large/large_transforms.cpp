@@ -12,75 +12,31 @@
 namespace qx {
 namespace {
 
-template <bool kInverse>
-struct LargeCalleesSse2 {
-  using Index = std::ptrdiff_t;
-  static void BitReverseInPlace(float* data, Index n, const std::int32_t* table) {
-    qx::BitReverseInPlace(data, static_cast<int>(n), table);
-  }
-  static void BitReverseCopy(const float* src, float* dst, Index n, const std::int32_t* table) {
-    qx::BitReverseCopy(src, dst, static_cast<int>(n), table);
-  }
-  static void PermuteBlock(float* block, int count, const std::int32_t* list) {
-    PermuteBlockBySwapList(block, count, list);
-  }
-  static void CopyBytes(const void* src, void* dst, int bytes) { qx::CopyBytes(src, dst, bytes); }
-  static void ApplyScale(float s, float* p, int len) { qx::ApplyScale(s, p, len); }
-  static void Passes(float* data, Index n, const float* stage, void* work) {
-    if constexpr (kInverse) {
-      ComplexInversePasses(data, static_cast<unsigned>(n), stage, work, 0);
-    } else {
-      ComplexForwardPasses(data, static_cast<unsigned>(n), stage, work, 0);
-    }
-  }
-  static void Gather(const float* src, float* dst, int stride, int rows, int cols) {
-    GatherRows(src, dst, stride, rows, cols);
-  }
-  static void Scatter(float* dst, const float* src, int stride, int rows, int cols, int mode) {
-    ScatterRows(dst, src, stride, rows, cols, mode);
-  }
-  static void Radix4(float* block, int span, int groups, const float* tw) {
-    if constexpr (kInverse) {
-      ColumnPassRadix4Inverse(block, block, span, groups, tw);
-    } else {
-      ColumnPassRadix4Forward(block, block, span, groups, tw);
-    }
-  }
-  static void Radix4First(const float* src, int stride, float* block, int cols, int groups,
-                          const float* tw) {
-    if constexpr (kInverse) {
-      ColumnPassFirstRadix4Inverse(src, stride, block, cols, groups, tw);
-    } else {
-      ColumnPassFirstRadix4Forward(src, stride, block, cols, groups, tw);
-    }
-  }
-  static void Radix8First(const float* src, int stride, float* block, int cols, int groups,
-                          const float* tw) {
-    if constexpr (kInverse) {
-      ColumnPassFirstRadix8Inverse(src, stride, block, cols, groups, tw);
-    } else {
-      ColumnPassFirstRadix8Forward(src, stride, block, cols, groups, tw);
-    }
-  }
-  static void Radix4Last(const float* block, float* dst, int stride, int rows, int cols, int mode,
-                         const float* tw) {
-    if constexpr (kInverse) {
-      ColumnPassLastRadix4Inverse(block, dst, stride, rows, cols, mode, tw);
-    } else {
-      ColumnPassLastRadix4Forward(block, dst, stride, rows, cols, mode, tw);
-    }
-  }
-  static void Radix8(float* block, int span, int groups, const float* tw) {
-    if constexpr (kInverse) {
-      ColumnPassRadix8Inverse(block, block, span, groups, tw);
-    } else {
-      ColumnPassRadix8Forward(block, block, span, groups, tw);
-    }
-  }
+struct LargeNamesSse2 {
+  using Count = int;
+  static constexpr auto BitReverseInPlace = &qx::BitReverseInPlace;
+  static constexpr auto BitReverseCopy = &qx::BitReverseCopy;
+  static constexpr auto PermuteBlock = &PermuteBlockBySwapList;
+  static constexpr auto CopyBytes = &qx::CopyBytes;
+  static constexpr auto ApplyScale = &qx::ApplyScale;
+  static constexpr auto Gather = &GatherRows;
+  static constexpr auto Scatter = &ScatterRows;
+  static constexpr auto ForwardPasses = &ComplexForwardPasses;
+  static constexpr auto InversePasses = &ComplexInversePasses;
+  static constexpr auto ForwardRadix4 = &ColumnPassRadix4Forward;
+  static constexpr auto InverseRadix4 = &ColumnPassRadix4Inverse;
+  static constexpr auto ForwardRadix8 = &ColumnPassRadix8Forward;
+  static constexpr auto InverseRadix8 = &ColumnPassRadix8Inverse;
+  static constexpr auto ForwardRadix4First = &ColumnPassFirstRadix4Forward;
+  static constexpr auto InverseRadix4First = &ColumnPassFirstRadix4Inverse;
+  static constexpr auto ForwardRadix8First = &ColumnPassFirstRadix8Forward;
+  static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8Inverse;
+  static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4Forward;
+  static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4Inverse;
 };
 
-using ForwardSse2 = LargeTransform<VariantSse2, false, LargeCalleesSse2<false>>;
-using InverseSse2 = LargeTransform<VariantSse2, true, LargeCalleesSse2<true>>;
+using ForwardSse2 = LargeTransform<VariantSse2, false, LargeCallees<LargeNamesSse2, false>>;
+using InverseSse2 = LargeTransform<VariantSse2, true, LargeCallees<LargeNamesSse2, true>>;
 
 }  // namespace
 

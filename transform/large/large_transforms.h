@@ -20,4 +20,32 @@ void ComplexInverseLarge(const RealSpec* spec, const float* src, float* dst, int
 void ComplexForwardLargeLevel(const RealSpec* spec, float* data, int k, int depth, void* work);
 void ComplexInverseLargeLevel(const RealSpec* spec, float* data, int k, int depth, void* work);
 
+// The 256-bit variants' twins (VariantAvx V5, VariantAvxFma V6), complex orders 19 to 28: rows
+// by their passes in OctSplitLayout up to 2^18 values (a level one depth down beyond), 64 x 64
+// tiles for every order (tile by tile from the source below order 23 out of place, a copy in
+// 64 MiB chunks from there), levels below depth 0 left in OctSplitLayout.
+void ComplexForwardLargeV5(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexInverseLargeV5(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexForwardLargeLevelV5(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexInverseLargeLevelV5(const RealSpec* spec, float* data, int k, int depth, void* work);
+
+void ComplexForwardLargeV6(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexInverseLargeV6(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexForwardLargeLevelV6(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexInverseLargeLevelV6(const RealSpec* spec, float* data, int k, int depth, void* work);
+// The same for VariantSsse3 (V2, complex orders 18 to 28), VariantSse2InOrder (V3, 16 to 28)
+// and VariantSse41 (V4, 18 to 28), each with its own thresholds, tiles and callees.
+void ComplexForwardLargeV2(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexInverseLargeV2(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexForwardLargeLevelV2(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexInverseLargeLevelV2(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexForwardLargeV3(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexInverseLargeV3(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexForwardLargeLevelV3(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexInverseLargeLevelV3(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexForwardLargeV4(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexInverseLargeV4(const RealSpec* spec, const float* src, float* dst, int k, void* work);
+void ComplexForwardLargeLevelV4(const RealSpec* spec, float* data, int k, int depth, void* work);
+void ComplexInverseLargeLevelV4(const RealSpec* spec, float* data, int k, int depth, void* work);
+
 }  // namespace qx

@@ -1,5 +1,5 @@
 // Template body of the large-size complex transforms, over the variant tag, the direction and
-// a binder C of the variant's callees:
+// a binder C of the variant's callees (LargeCallees below builds it from a list of names):
 //   BitReverseInPlace(float*, Index n, table), BitReverseCopy(const float*, float*, Index n,
 //   table), PermuteBlock(float*, int count, list), CopyBytes(const void*, void*, int bytes),
 //   ApplyScale(float, float*, int), Passes(float*, Index n, stage, work)  (mode 0),
@@ -55,8 +55,8 @@ struct LargeTransform {
       return;
     }
     const int tileBits = L::kTileBits;
-    const int side = 1 << tileBits;      // T
-    const int count = side * side;       // values in a tile
+    const int side = 1 << tileBits;         // T
+    const int count = side * side;          // values in a tile
     const Index rowStride = n >> tileBits;  // dst as T rows of N/T values
     const Index slices = n >> (2 * tileBits);
     const std::int32_t* swapList = table + slices;
@@ -171,6 +171,59 @@ struct LargeTransform {
   static void Top(const RealSpec* spec, const float* src, float* dst, int k, void* work) {
     BitReverse(spec, src, dst, k, work);
     Level(spec, dst, k, 0, work);
+  }
+};
+
+// The binder C of a variant, from the list N of its named routines (function pointers):
+//   Count (the integer type of the bit-reversal counts), BitReverseInPlace, BitReverseCopy,
+//   PermuteBlock, CopyBytes, ApplyScale, Gather, Scatter, and per direction (Forward...,
+//   Inverse...) Passes, Radix4, Radix8, Radix4First, Radix8First, Radix4Last.
+template <typename N, bool kInverse>
+struct LargeCallees {
+  using Index = std::ptrdiff_t;
+  using Count = typename N::Count;
+  static void BitReverseInPlace(float* data, Index n, const std::int32_t* table) {
+    N::BitReverseInPlace(data, static_cast<Count>(n), table);
+  }
+  static void BitReverseCopy(const float* src, float* dst, Index n, const std::int32_t* table) {
+    N::BitReverseCopy(src, dst, static_cast<Count>(n), table);
+  }
+  static void PermuteBlock(float* block, int count, const std::int32_t* list) {
+    N::PermuteBlock(block, static_cast<Count>(count), list);
+  }
+  // The statuses of the copy and the scale are not examined.
+  static void CopyBytes(const void* src, void* dst, int bytes) { N::CopyBytes(src, dst, bytes); }
+  static void ApplyScale(float s, float* p, int len) { N::ApplyScale(s, p, len); }
+  static void Gather(const float* src, float* dst, int stride, int rows, int cols) {
+    N::Gather(src, dst, stride, rows, cols);
+  }
+  static void Scatter(float* dst, const float* src, int stride, int rows, int cols, int mode) {
+    N::Scatter(dst, src, stride, rows, cols, mode);
+  }
+  static void Passes(float* data, Index n, const float* stage, void* work) {
+    (kInverse ? N::InversePasses : N::ForwardPasses)(data, static_cast<unsigned>(n), stage, work,
+                                                     0);
+  }
+  static void Radix4(float* block, int span, int groups, const float* tw) {
+    (kInverse ? N::InverseRadix4 : N::ForwardRadix4)(block, block, span, groups, tw);
+  }
+  static void Radix8(float* block, int span, int groups, const float* tw) {
+    (kInverse ? N::InverseRadix8 : N::ForwardRadix8)(block, block, span, groups, tw);
+  }
+  static void Radix4First(const float* src, int stride, float* block, int cols, int groups,
+                          const float* tw) {
+    (kInverse ? N::InverseRadix4First : N::ForwardRadix4First)(src, stride, block, cols, groups,
+                                                               tw);
+  }
+  static void Radix8First(const float* src, int stride, float* block, int cols, int groups,
+                          const float* tw) {
+    (kInverse ? N::InverseRadix8First : N::ForwardRadix8First)(src, stride, block, cols, groups,
+                                                               tw);
+  }
+  static void Radix4Last(const float* block, float* dst, int stride, int rows, int cols, int mode,
+                         const float* tw) {
+    (kInverse ? N::InverseRadix4Last : N::ForwardRadix4Last)(block, dst, stride, rows, cols, mode,
+                                                             tw);
   }
 };
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "transform/large/large_traits.h"
+#include "transform/simd256.h"
 
 namespace qx {
 namespace {
@@ -150,6 +151,53 @@ struct RowMoves {
     }
   }
 };
+
+#if defined(__AVX__)
+// The 256-bit pair (GatherRowsV5, ScatterRowsV5, serving both 256-bit variants): no alignment
+// tested or needed on either side. The gather moves 16 values (128 bytes) per step, 16-byte
+// loads into unaligned 32-byte stores; the scatter moves groups of 8 values, and unless mode is
+// 0 turns each OctSplitLayout group | re0 .. re7 | im0 .. im7 | into re0 im0 re1 im1 ..
+struct RowMoves256 {
+  using S = Simd256;
+  using V = S::V;
+  using Index = std::ptrdiff_t;
+
+  static void Gather(const float* src, float* dst, int stride, int rows, int cols) {
+    if (rows < 1 || cols < 1) return;
+    const Index rowFloats = 2 * Index{cols};
+    for (Index r = 0; r < rows; ++r) {
+      const float* s = src + 2 * Index{stride} * r;
+      for (Index f = 0; f < rowFloats; f += 32, dst += 32) {
+        for (int v = 0; v < 4; ++v) S::StoreU(dst + 8 * v, S::LoadByHalves(s + f + 8 * v));
+      }
+    }
+    S::ZeroUpper();
+  }
+
+  static void Scatter(float* dst, const float* src, int stride, int rows, int cols, int mode) {
+    if (rows < 1 || cols < 1) return;
+    const Index rowFloats = 2 * Index{cols};
+    for (Index r = 0; r < rows; ++r) {
+      float* d = dst + 2 * Index{stride} * r;
+      for (Index f = 0; f < rowFloats; f += 16, src += 16) {
+        const V re = S::LoadU(src);
+        const V im = S::LoadU(src + 8);
+        if (mode != 0) {
+          // Pairs 0-1 and 4-5, then 2-3 and 6-7 (each 128-bit half interleaved on its own).
+          const V lo = S::UnpackLo(re, im);
+          const V hi = S::UnpackHi(re, im);
+          S::StoreHalves(d + f, d + f + 8, lo);
+          S::StoreHalves(d + f + 4, d + f + 12, hi);
+        } else {
+          S::StoreByHalves(d + f, re);
+          S::StoreByHalves(d + f + 8, im);
+        }
+      }
+    }
+    S::ZeroUpper();
+  }
+};
+#endif
 
 }  // namespace
 }  // namespace qx

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transform/mul_add.h"
 #include "transform/passes/pass_traits.h"
 
 namespace qx {
@@ -27,6 +28,7 @@ template <typename Traits, bool kInverse>
 struct ComplexPass {
   using O = typename Traits::Ops;
   using V = typename O::V;
+  using M = MulAddOps<typename Traits::Variant>;
 
   struct C {
     V re;
@@ -44,21 +46,29 @@ struct ComplexPass {
     return {O::Sub(a.re, b.re), O::Sub(a.im, b.im)};
   }
 
-  // l times e^(-i theta) (forward) or e^(+i theta) (inverse), with (cw, sw) = (cos, -sin).
+  // l times e^(-i theta) (forward) or e^(+i theta) (inverse), with (cw, sw) = (cos, -sin):
+  // the products with cw rounded, those with sw taken into the difference and sum by the
+  // variant's MulAddOps (two rounded steps but in VariantAvxFma).
   [[gnu::always_inline]] static inline C Twiddle(C l, V cw, V sw) {
+    const V p = O::Mul(l.re, cw);
+    const V q = O::Mul(l.im, cw);
     if constexpr (!kInverse) {
-      return {O::Sub(O::Mul(l.re, cw), O::Mul(l.im, sw)),
-              O::Add(O::Mul(l.im, cw), O::Mul(l.re, sw))};
+      return {M::NegMulAdd(l.im, sw, p), M::MulAdd(l.re, sw, q)};
     } else {
-      return {O::Add(O::Mul(l.re, cw), O::Mul(l.im, sw)),
-              O::Sub(O::Mul(l.im, cw), O::Mul(l.re, sw))};
+      return {M::MulAdd(l.im, sw, p), M::NegMulAdd(l.re, sw, q)};
     }
   }
-  // Block m (m >= 1) of a twiddle group. Each twiddle vector is loaded once (pinned), not
-  // folded into both of its products as a second memory operand.
+  // Block m (m >= 1) of a twiddle group of W = O::kWidth k: W cos, then W -sin. Each twiddle
+  // vector is loaded once (pinned), not folded into both of its products as a second memory
+  // operand. The 128-bit tables are 16-byte aligned; the 256-bit ones are read unaligned.
   [[gnu::always_inline]] static inline C TwiddleBlock(C l, const float* group, int m) {
-    const float* blk = group + 8 * (m - 1);
-    return Twiddle(l, O::Pin(O::Load(blk)), O::Pin(O::Load(blk + 4)));
+    constexpr int kW = O::kWidth;
+    const float* blk = group + 2 * kW * (m - 1);
+    if constexpr (kW == 8) {
+      return Twiddle(l, O::Pin(O::LoadU(blk)), O::Pin(O::LoadU(blk + kW)));
+    } else {
+      return Twiddle(l, O::Pin(O::Load(blk)), O::Pin(O::Load(blk + kW)));
+    }
   }
 
   // b - i d (forward) and b + i d, or the other way round for the inverse.
@@ -147,15 +157,15 @@ struct ComplexPass {
     }
   }
 
-  // Interleaved 4-point DFT of two transforms at once: each vector holds one input of both,
-  // as (re, im, re, im).
+  // Interleaved 4-point DFT of two transforms at once (four with 256-bit vectors): each vector
+  // holds one input of each, as (re, im, re, im).
   [[gnu::always_inline]] static inline void Dft4Pairs(V& x0, V& x1, V& x2, V& x3) {
     const V a = O::Add(x0, x2);
     const V b = O::Sub(x0, x2);
     const V c = O::Add(x1, x3);
     const V d = O::Sub(x1, x3);
     // (Im d, -Re d) per pair: -i d.
-    const V md = O::Xor(O::template Shuffle<0xB1>(d, d), O::Bits(0u, 0x80000000u, 0u, 0x80000000u));
+    const V md = O::Xor(O::template Shuffle<0xB1>(d, d), O::SignMask(false, true, false, true));
     x0 = O::Add(a, c);
     x2 = O::Sub(a, c);
     if constexpr (!kInverse) {
@@ -345,6 +355,11 @@ struct ComplexPass {
     if constexpr (kSecond == 4) t16 = LoadSpan16(tw);
     constexpr std::size_t kRun = kSecond == 8 ? 8 : 4;
     for (std::size_t g = 0; g < n / 4; g += kRun) {
+      if constexpr (Traits::kPassesPrefetchBytes != 0) {
+        // Into all cache levels; past the end of data it is only a hint.
+        __builtin_prefetch(
+            reinterpret_cast<const char*>(data + 8 * g) + Traits::kPassesPrefetchBytes, 0, 3);
+      }
       if constexpr (kSecond == 4) {
         C l[4];
         ConsecutivePair(data + 8 * g, l[0], l[1]);

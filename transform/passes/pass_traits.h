@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "transform/simd128.h"
+#include "transform/simd256.h"
 #include "transform/table_traits.h"
 #include "transform/variant.h"
 
@@ -18,6 +19,7 @@ struct PassTraits;
 template <>
 struct PassTraits<VariantSse2> {
   using Ops = Simd128;
+  using Variant = VariantSse2;
 
   // sqrt(1/2) of the radix-8 butterflies, rounded up (the kernels use 0x3f3504f3).
   static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f4u;
@@ -37,9 +39,53 @@ struct PassTraits<VariantSse2> {
   // its twiddles stay in L1 through them).
   static constexpr std::size_t kBlockSpan = 2048;
 
+  // Bytes ahead of its read position that the passes' first stage prefetches each iteration
+  // (0: none).
+  static constexpr std::size_t kPassesPrefetchBytes = 0;
+
   // Stage plans by complex order, shared with the variant's stage-twiddle builder.
   static constexpr const auto& kPlans = TableTraits<VariantSse2>::kPlans;
 };
+
+// VariantSsse3, VariantSse2InOrder and VariantSse41 share one family: the same SSE2 operations
+// and constants, radix-4 stages before radix-8 ones, and a prefetch in the passes' first stage.
+template <typename V>
+struct PassTraits128Family : PassTraits<VariantSse2> {
+  using Variant = V;
+  static constexpr std::size_t kPassesPrefetchBytes = 256;
+  static constexpr const auto& kPlans = TableTraits<V>::kPlans;
+};
+template <>
+struct PassTraits<VariantSsse3> : PassTraits128Family<VariantSsse3> {};
+template <>
+struct PassTraits<VariantSse2InOrder> : PassTraits128Family<VariantSse2InOrder> {};
+template <>
+struct PassTraits<VariantSse41> : PassTraits128Family<VariantSse41> {};
+
+#if defined(__AVX__)
+// The 256-bit variants: eight lanes per vector, OctSplitLayout from the span-16 stage on.
+template <>
+struct PassTraits<VariantAvx> {
+  using Ops = Simd256;
+  using Variant = VariantAvx;  // its MulAddOps fuse the twiddle products (VariantAvxFma only)
+
+  static constexpr std::uint32_t kHalfSqrt2Bits = 0x3f3504f4u;
+
+  // The span-16 stage and the middle stages of spans up to this many points run chunk by
+  // chunk (16 KiB each) before the whole-array stages.
+  static constexpr std::size_t kChunk = 2048;
+
+  static constexpr const auto& kPlans = TableTraits<VariantAvx>::kPlans;
+};
+
+// VariantAvxFma: the twiddle products are fused, the first product rounded and the second
+// fused into the subtraction or addition, Re = fl(fl(Re L cw) -+ Im L sw) and
+// Im = fl(fl(Im L cw) +- Re L sw); the +-h products of the radix-8 butterfly stay rounded.
+template <>
+struct PassTraits<VariantAvxFma> : PassTraits<VariantAvx> {
+  using Variant = VariantAvxFma;
+};
+#endif
 
 }  // namespace
 }  // namespace qx

@@ -1,8 +1,8 @@
-// The large-size real transforms of slot 0 at real orders 23 to 29 (complex orders 22 to 28,
-// where byte offsets and the chunked copy pass 2^31 bytes and, from real order 26, rows are
-// a level of their own) against the double-precision reference; exact scaling through that
-// level. Buffers come from aligned_alloc: AllocFloats cannot deliver 2^29 floats. Needs about
-// 8 GiB at order 29.
+// The large-size real transforms of slots 0, 2, 3 and 4 at real orders 23 to 29 (complex orders 22
+// to 28, where byte offsets and the chunked copy pass 2^31 bytes and, from real order 25 to 27 by
+// slot, rows are a level of their own) against the double-precision reference; exact scaling
+// through that level. Buffers come from aligned_alloc: AllocFloats cannot deliver 2^29 floats.
+// Needs about 8 GiB at order 29.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "large_test_support.h"
+#include "support/variant_cpu.h"
 #include "transform/table_traits.h"
 
 namespace qx {
@@ -19,22 +20,27 @@ namespace {
 
 using test::HashedSample;
 
-class LargeRealTransformSlow : public ::testing::TestWithParam<int> {};
+class LargeRealTransformSlow : public ::testing::TestWithParam<test::SlotOrder> {
+ protected:
+  void SetUp() override {
+    if (!test::VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
+  }
+};
 
 TEST_P(LargeRealTransformSlow, MatchesTheReferenceInBothDirections) {
-  const int order = GetParam();
+  const auto [slot, order] = GetParam();
   const std::size_t n = std::size_t{1} << order;
   const std::uint64_t seed = 70 + static_cast<std::uint64_t>(order);
   // Computed in double, kept as float (rounding adds about 3e-8 to the measured error).
   std::unique_ptr<float[]> ref(new float[n]);
-  test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(seed, i); }, n,
-                               ref.get());
-  test::CheckOrder(order, ScaleNone, seed, ref.get(), 1);
-  test::CheckOrder(order, ScaleInverseByN, seed, ref.get(), 2);
+  test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(seed, i); }, n, ref.get());
+  test::CheckOrder(order, ScaleNone, seed, ref.get(), 1, slot);
+  test::CheckOrder(order, ScaleInverseByN, seed, ref.get(), 2, slot);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, LargeRealTransformSlow, ::testing::Range(23, 30),
-                         [](const auto& param) { return "Order" + std::to_string(param.param); });
+INSTANTIATE_TEST_SUITE_P(Slots, LargeRealTransformSlow,
+                         ::testing::ValuesIn(test::SlotOrders({0, 2, 3, 4, 5, 6}, 23, 29)),
+                         test::SlotOrderName);
 
 // Rows of real order 26 go through the deeper level, which scales them; the result is still
 // the unscaled one times 2^-26 bit for bit.

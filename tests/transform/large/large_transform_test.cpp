@@ -1,4 +1,4 @@
-// The large-size real transforms of slot 0 (real orders 17 to 22 here; 23 to 29 in the slow
+// The real transforms of slots 0 and 2 to 6 (real orders 2 to 22 here; 23 to 29 in the slow
 // test) against a double-precision reference, exact power-of-two scaling, the walk through
 // the column twiddle table, the out-of-place complex forms, and the column passes, gather and
 // scatter on small fixtures.
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "large_test_support.h"
+#include "support/variant_cpu.h"
 #include "support/reference_dft.h"
+#include "support/variant_cpu.h"
 #include "transform/large/column_passes.h"
 #include "transform/large/large_transforms.h"
 #include "transform/large/row_gather_scatter.h"
@@ -46,31 +48,43 @@ TEST(LargeReference, AgreesWithThePlainReferences) {
   }
 }
 
-class LargeRealTransform : public ::testing::TestWithParam<int> {};
+// The real transforms of slots 0, 2, 3 and 4, every order from 2 to 22 (0 and 1 are in the
+// real transform test): every kernel, mid-size, passes and large-size band of each, and the
+// large-size bit-reversal forms (whole array, copy then permute, per slice, chunked copy).
+class LargeRealTransform : public ::testing::TestWithParam<test::SlotOrder> {
+ protected:
+  void SetUp() override {
+    if (!test::VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
+  }
+};
 
 // Every scaling, out of place (source untouched) and in place, destinations off alignment.
 TEST_P(LargeRealTransform, MatchesTheReferenceInBothDirections) {
-  const int order = GetParam();
+  const auto [slot, order] = GetParam();
   const std::size_t n = std::size_t{1} << order;
   const std::uint64_t seed = 40 + static_cast<std::uint64_t>(order);
   std::vector<double> ref(n);
-  test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(seed, i); }, n,
-                               ref.data());
+  test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(seed, i); }, n, ref.data());
   const int flags[] = {ScaleNone, ScaleInverseByN, ScaleForwardByN, ScaleBothBySqrtN};
-  for (int i = 0; i < 4; ++i) test::CheckOrder(order, flags[i], seed, ref.data(), i);
+  for (int i = 0; i < 4; ++i) test::CheckOrder(order, flags[i], seed, ref.data(), i, slot);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, LargeRealTransform, ::testing::Range(17, 23),
-                         [](const auto& param) { return "Order" + std::to_string(param.param); });
+INSTANTIATE_TEST_SUITE_P(Slots, LargeRealTransform,
+                         ::testing::ValuesIn(test::SlotOrders({0, 2, 3, 4, 5, 6}, 2, 22)),
+                         test::SlotOrderName);
 
-// Real order 23, the first with eight row bits (radix-8 column stages), one case here; the
-// slow test has the rest.
+// Real order 23, the first with eight row bits (radix-8 column stages) in slot 0 and where
+// slot 2 switches from the per-slice bit reversal to the chunked copy: one case per slot here;
+// the slow test has the rest.
 TEST(LargeRealTransformEightRowBits, MatchesTheReference) {
   constexpr int kOrder = 23;
   const std::size_t n = std::size_t{1} << kOrder;
   std::vector<double> ref(n);
   test::RealForwardPackedLarge([&](std::size_t i) { return HashedSample(23, i); }, n, ref.data());
-  test::CheckOrder(kOrder, ScaleInverseByN, 23, ref.data(), 3);
+  for (int slot : {0, 2, 3, 4, 5, 6}) {
+    if (!test::VariantRunsHere(slot)) continue;
+    test::CheckOrder(kOrder, ScaleInverseByN, 23, ref.data(), 3, slot);
+  }
 }
 
 std::vector<float> Transform(const RealSpec* spec, std::size_t n, bool forward,
@@ -120,7 +134,8 @@ TEST(LargeRealTransformTables, ColumnWalkEndsWhereTheTableEnds) {
     const std::size_t reserved = std::size_t{1} << k;
     const auto forward = Transform(spec.get(), n, true, 3);
     const auto inverse = Transform(spec.get(), n, false, 3);
-    for (std::size_t i = used; i < reserved; ++i) table[i] = std::numeric_limits<float>::quiet_NaN();
+    for (std::size_t i = used; i < reserved; ++i)
+      table[i] = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(Transform(spec.get(), n, true, 3), forward) << order;
     EXPECT_EQ(Transform(spec.get(), n, false, 3), inverse) << order;
     const float last = table[used - 1];
@@ -187,8 +202,8 @@ struct PassCase {
 // positions uses T1 e^(-i pi/4) and -i T2 of the first half, and T3 = T1 T2.
 TEST(ColumnPasses, EachPassComputesItsButterflyWithTheStoredTwiddles) {
   const PassCase cases[] = {
-      {4, 8, 4, false}, {4, 8, 4, true},   {4, 16, 1, false}, {4, 16, 1, true},
-      {8, 8, 2, false}, {8, 4, 1, true},   {8, 12, 3, false}, {4, 32, 1, true},
+      {4, 8, 4, false}, {4, 8, 4, true}, {4, 16, 1, false}, {4, 16, 1, true},
+      {8, 8, 2, false}, {8, 4, 1, true}, {8, 12, 3, false}, {4, 32, 1, true},
   };
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> dist(-1.0, 1.0);
@@ -212,8 +227,9 @@ TEST(ColumnPasses, EachPassComputesItsButterflyWithTheStoredTwiddles) {
         rec[4 + p % 4] = static_cast<float>(t[j][p].imag());
       }
     }
-    const auto pass = c.radix == 8 ? (c.inverse ? ColumnPassRadix8Inverse : ColumnPassRadix8Forward)
-                                   : (c.inverse ? ColumnPassRadix4Inverse : ColumnPassRadix4Forward);
+    const auto pass = c.radix == 8
+                          ? (c.inverse ? ColumnPassRadix8Inverse : ColumnPassRadix8Forward)
+                          : (c.inverse ? ColumnPassRadix4Inverse : ColumnPassRadix4Forward);
     pass(data.data(), data.data(), c.span, c.groups, table.data());
 
     const int bits = c.radix == 8 ? 3 : 2;
@@ -250,8 +266,8 @@ TEST(ColumnPasses, EachPassComputesItsButterflyWithTheStoredTwiddles) {
         }
       }
     }
-    EXPECT_LE(std::sqrt(err / mag), 1e-6) << "radix " << c.radix << " span " << c.span
-                                          << " groups " << c.groups << " inverse " << c.inverse;
+    EXPECT_LE(std::sqrt(err / mag), 1e-6) << "radix " << c.radix << " span " << c.span << " groups "
+                                          << c.groups << " inverse " << c.inverse;
     EXPECT_TRUE(data.GuardsIntact() && table.GuardsIntact());
   }
 }
@@ -334,29 +350,42 @@ TEST(RowGatherScatter, ConvertingScatterInterleavesQuadSplitGroups) {
 }
 
 // A block of 5 rows x 16 values of a 40-value-wide array: gather copies exactly it, a plain
-// scatter of a changed work buffer writes exactly it, at every alignment of the strided side.
+// scatter of a changed work buffer writes exactly it, at every alignment of the strided side;
+// the 128-bit pair and the 256-bit one (which takes any alignment of the work side too).
 TEST(RowGatherScatter, GatherAndScatterMoveExactlyTheBlock) {
+  using Gather = void (*)(const float*, float*, int, int, int);
+  using Scatter = void (*)(float*, const float*, int, int, int, int);
+  struct Pair {
+    Gather gather;
+    Scatter scatter;
+    int slot;
+    std::size_t workOffset;
+  };
+  const Pair pairs[] = {{GatherRows, ScatterRows, kSlotSse2, 0},
+                        {GatherRowsV5, ScatterRowsV5, kSlotAvx, 3}};
   constexpr int kStride = 40, kRows = 5, kCols = 16, kFirst = 8;
-  std::vector<float> want;
-  for (std::size_t offset : {0u, 1u, 2u}) {
-    Floats array(2 * kStride * kRows, offset);
-    for (int i = 0; i < 2 * kStride * kRows; ++i) array[i] = static_cast<float>(i);
-    Floats work(2 * kRows * kCols);
-    GatherRows(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols);
-    for (int r = 0; r < kRows; ++r) {
-      for (int f = 0; f < 2 * kCols; ++f) {
-        ASSERT_EQ(work[2 * kCols * r + f], array[2 * (kStride * r + kFirst) + f]);
+  for (const Pair& pair : pairs) {
+    if (!test::VariantRunsHere(pair.slot)) continue;
+    for (std::size_t offset : {0u, 1u, 2u, 6u}) {
+      Floats array(2 * kStride * kRows, offset);
+      for (int i = 0; i < 2 * kStride * kRows; ++i) array[i] = static_cast<float>(i);
+      Floats work(2 * kRows * kCols, pair.workOffset);
+      pair.gather(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols);
+      for (int r = 0; r < kRows; ++r) {
+        for (int f = 0; f < 2 * kCols; ++f) {
+          ASSERT_EQ(work[2 * kCols * r + f], array[2 * (kStride * r + kFirst) + f]);
+        }
       }
+      for (int i = 0; i < 2 * kRows * kCols; ++i) work[i] = -work[i] - 0.5f;
+      pair.scatter(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols, 0);
+      for (int i = 0; i < 2 * kStride * kRows; ++i) {
+        const int col = (i / 2) % kStride;
+        const bool inBlock = col >= kFirst && col < kFirst + kCols;
+        ASSERT_EQ(array[i], inBlock ? -static_cast<float>(i) - 0.5f : static_cast<float>(i))
+            << "slot " << pair.slot << " offset " << offset << " float " << i;
+      }
+      EXPECT_TRUE(array.GuardsIntact() && work.GuardsIntact());
     }
-    for (int i = 0; i < 2 * kRows * kCols; ++i) work[i] = -work[i] - 0.5f;
-    ScatterRows(array.data() + 2 * kFirst, work.data(), kStride, kRows, kCols, 0);
-    for (int i = 0; i < 2 * kStride * kRows; ++i) {
-      const int col = (i / 2) % kStride;
-      const bool inBlock = col >= kFirst && col < kFirst + kCols;
-      ASSERT_EQ(array[i], inBlock ? -static_cast<float>(i) - 0.5f : static_cast<float>(i))
-          << "offset " << offset << " float " << i;
-    }
-    EXPECT_TRUE(array.GuardsIntact() && work.GuardsIntact());
   }
 }
 

@@ -40,6 +40,18 @@ inline std::vector<int> PassPlan(int c) {
   return kPlans[c - 4];
 }
 
+// The same for the plan of the SSSE3, in-order and SSE4.1 variants: radix-4 stages while the
+// bits left are not a multiple of 3, then radix 8 (c = 4 .. 17).
+inline std::vector<int> PassPlanFourFirst(int c) {
+  std::vector<int> plan{4};
+  for (int done = 2; done < c;) {
+    const int radix = (c - done) % 3 == 0 ? 8 : 4;
+    plan.push_back(radix);
+    done += radix == 8 ? 3 : 2;
+  }
+  return plan;
+}
+
 template <typename T>
 T* AlignUp64(T* p) {
   return reinterpret_cast<T*>((reinterpret_cast<std::uintptr_t>(p) + 63) & ~std::uintptr_t{63});
@@ -57,9 +69,12 @@ inline std::size_t ReverseBits(std::size_t i, int bits) {
   return r;
 }
 
+using StageTwiddleBuilder = float* (*)(int c, const float* sine, int tableOrder, float* out);
+
 // The library's StageTwiddleTable of complex order c (from the sine table a RealSpec of real order
-// c + 1 uses), copied into an allocation of exactly its 2^(c+1) - 8 floats.
-inline std::vector<float> StageTwiddles(int c) {
+// c + 1 uses), copied into an allocation of exactly its 2^(c+1) - 8 floats; `build` is the
+// variant's builder.
+inline std::vector<float> StageTwiddles(int c, StageTwiddleBuilder build = BuildStageTwiddles) {
   const std::size_t n = std::size_t{1} << c;
   const int realOrder = c + 1;
   const float* sine = kSineTable1024;
@@ -74,7 +89,7 @@ inline std::vector<float> StageTwiddles(int c) {
   }
   std::vector<float> buffer(2 * n + 16);
   float* at = AlignUp64(buffer.data());
-  BuildStageTwiddles(c, sine, tableOrder, at);
+  build(c, sine, tableOrder, at);
   return std::vector<float>(at, at + 2 * n - 8);
 }
 
@@ -150,8 +165,27 @@ class ScalarPassModel {
     float im;
   };
 
+  // How a variant's staged transform is laid out: its radices (first stage included), the
+  // twiddle group width of the span-16 stage and of the later stages, and whether the twiddle
+  // products are fused (the product with cos rounded, the one with -sin fused into the sum).
+  struct Plan {
+    std::vector<int> radices;
+    std::size_t span16Group = 4;
+    std::size_t laterGroup = 4;
+    bool fused = false;
+  };
+
+  // radices: the plan's radices (first stage included), four-wide groups, nothing fused; empty
+  // for the VariantSse2 plan.
   static std::vector<float> Run(const float* x, std::size_t n, const std::vector<float>& tw,
-                                bool inverse, bool bitReversedInput) {
+                                bool inverse, bool bitReversedInput,
+                                std::vector<int> radices = {}) {
+    if (radices.empty()) radices = PassPlan(Log2(n));
+    return Run(x, n, tw, inverse, bitReversedInput, Plan{radices, 4, 4, false});
+  }
+
+  static std::vector<float> Run(const float* x, std::size_t n, const std::vector<float>& tw,
+                                bool inverse, bool bitReversedInput, const Plan& plan) {
     const int c = Log2(n);
     std::vector<Cf> w(n);
     for (std::size_t g = 0; g < n / 4; ++g) {
@@ -166,13 +200,13 @@ class ScalarPassModel {
       Dft4(q, inverse);
       for (int r = 0; r < 4; ++r) w[4 * g + static_cast<std::size_t>(r)] = q[r];
     }
-    const std::vector<int> plan = PassPlan(c);
     std::size_t s = 4;
     std::size_t seg = 0;
-    for (std::size_t st = 1; st < plan.size(); ++st) {
-      const int radix = plan[st];
+    for (std::size_t st = 1; st < plan.radices.size(); ++st) {
+      const int radix = plan.radices[st];
       const int bits = radix == 8 ? 3 : 2;
       const std::size_t span = s * static_cast<std::size_t>(radix);
+      const std::size_t gw = s == 4 ? plan.span16Group : plan.laterGroup;
       for (std::size_t b = 0; b < n; b += span) {
         for (std::size_t k = 0; k < s; ++k) {
           Cf q[8];
@@ -180,9 +214,9 @@ class ScalarPassModel {
             const int m = static_cast<int>(ReverseBits(static_cast<std::size_t>(j), bits));
             Cf l = w[b + k + static_cast<std::size_t>(j) * s];
             if (m > 0) {
-              const std::size_t at = seg + 8 * static_cast<std::size_t>(radix - 1) * (k / 4) +
-                                     8 * static_cast<std::size_t>(m - 1) + k % 4;
-              l = Twiddle(l, tw[at], tw[at + 4], inverse);
+              const std::size_t at = seg + 2 * gw * static_cast<std::size_t>(radix - 1) * (k / gw) +
+                                     2 * gw * static_cast<std::size_t>(m - 1) + k % gw;
+              l = Twiddle(l, tw[at], tw[at + gw], inverse, plan.fused);
             }
             q[m] = l;
           }
@@ -221,7 +255,13 @@ class ScalarPassModel {
  private:
   static Cf Add(Cf a, Cf b) { return {a.re + b.re, a.im + b.im}; }
   static Cf Sub(Cf a, Cf b) { return {a.re - b.re, a.im - b.im}; }
-  static Cf Twiddle(Cf l, float cw, float sw, bool inverse) {
+  static Cf Twiddle(Cf l, float cw, float sw, bool inverse, bool fused) {
+    if (fused) {
+      const float p = l.re * cw;
+      const float q = l.im * cw;
+      if (!inverse) return {std::fma(-l.im, sw, p), std::fma(l.re, sw, q)};
+      return {std::fma(l.im, sw, p), std::fma(-l.re, sw, q)};
+    }
     if (!inverse) return {l.re * cw - l.im * sw, l.im * cw + l.re * sw};
     return {l.re * cw + l.im * sw, l.im * cw - l.re * sw};
   }

@@ -1,0 +1,136 @@
+// Large-size members of VariantAvx: the bit-reversal members its transforms call, the 256-bit
+// gather and scatter (shared with VariantAvxFma), the column passes and the large-size
+// transforms.
+#include "transform/large/bit_reverse_permutation.h"
+#include "transform/large/bit_reverse_permutation_body.h"
+#include "transform/large/column_passes.h"
+#include "transform/large/column_passes_body.h"
+#include "transform/large/large_transforms.h"
+#include "transform/large/large_transforms_body.h"
+#include "transform/large/row_gather_scatter.h"
+#include "transform/large/row_gather_scatter_body.h"
+#include "transform/memory_utils.h"
+#include "transform/passes/passes.h"
+#include "transform/scaling.h"
+#include "transform/simd256.h"
+
+namespace qx {
+namespace {
+using Reversal = BitReversal<VariantAvx, 8>;
+using Traits = LargeTraits<VariantAvx>;
+using ForwardPass = ColumnPass<Traits, false>;
+using InversePass = ColumnPass<Traits, true>;
+}  // namespace
+
+void BitReverseInPlaceV5(float* data, std::int64_t n, const std::int32_t* table) {
+  Reversal::InPlace(reinterpret_cast<unsigned char*>(data), n, table);
+  Simd256::ZeroUpper();
+}
+void BitReverseCopyV5(const float* src, float* dst, std::int64_t n, const std::int32_t* table) {
+  Reversal::Copy(reinterpret_cast<const unsigned char*>(src), reinterpret_cast<unsigned char*>(dst),
+                 n, table);
+  Simd256::ZeroUpper();
+}
+void PermuteBlockBySwapListV5(float* block, std::int64_t count, const std::int32_t* list) {
+  Reversal::ListInPlace(reinterpret_cast<unsigned char*>(block), count, list);
+  Simd256::ZeroUpper();
+}
+
+void GatherRowsV5(const float* src, float* dst, int stride, int rows, int cols) {
+  RowMoves256::Gather(src, dst, stride, rows, cols);
+}
+void ScatterRowsV5(float* dst, const float* src, int stride, int rows, int cols, int mode) {
+  RowMoves256::Scatter(dst, src, stride, rows, cols, mode);
+}
+
+void ColumnPassRadix4ForwardV5(float* in, float*, int span, int groups, const float* twiddles) {
+  ForwardPass::PassRadix4(in, span, groups, twiddles);
+  Simd256::ZeroUpper();
+}
+void ColumnPassRadix8ForwardV5(float* in, float*, int span, int groups, const float* twiddles) {
+  ForwardPass::PassRadix8(in, span, groups, twiddles);
+  Simd256::ZeroUpper();
+}
+void ColumnPassRadix4InverseV5(float* in, float*, int span, int groups, const float* twiddles) {
+  InversePass::PassRadix4(in, span, groups, twiddles);
+  Simd256::ZeroUpper();
+}
+void ColumnPassRadix8InverseV5(float* in, float*, int span, int groups, const float* twiddles) {
+  InversePass::PassRadix8(in, span, groups, twiddles);
+  Simd256::ZeroUpper();
+}
+void ColumnPassFirstRadix4ForwardV5(const float* src, std::ptrdiff_t stride, float* block,
+                                    int cols, int groups, const float* twiddles) {
+  ForwardPass::FirstRadix4(src, stride, block, cols, groups, twiddles);
+  Simd256::ZeroUpper();
+}
+void ColumnPassFirstRadix8ForwardV5(const float* src, std::ptrdiff_t stride, float* block,
+                                    int cols, int groups, const float* twiddles) {
+  ForwardPass::FirstRadix8(src, stride, block, cols, groups, twiddles);
+  Simd256::ZeroUpper();
+}
+void ColumnPassLastRadix4ForwardV5(const float* block, float* dst, std::ptrdiff_t stride,
+                                   int rows, int cols, int mode, const float* twiddles) {
+  ForwardPass::LastRadix4(block, dst, stride, rows, cols, mode, twiddles);
+  Simd256::ZeroUpper();
+}
+void ColumnPassFirstRadix4InverseV5(const float* src, std::ptrdiff_t stride, float* block,
+                                    int cols, int groups, const float* twiddles) {
+  InversePass::FirstRadix4(src, stride, block, cols, groups, twiddles);
+  Simd256::ZeroUpper();
+}
+void ColumnPassFirstRadix8InverseV5(const float* src, std::ptrdiff_t stride, float* block,
+                                    int cols, int groups, const float* twiddles) {
+  InversePass::FirstRadix8(src, stride, block, cols, groups, twiddles);
+  Simd256::ZeroUpper();
+}
+void ColumnPassLastRadix4InverseV5(const float* block, float* dst, std::ptrdiff_t stride,
+                                   int rows, int cols, int mode, const float* twiddles) {
+  InversePass::LastRadix4(block, dst, stride, rows, cols, mode, twiddles);
+  Simd256::ZeroUpper();
+}
+
+namespace {
+
+struct LargeNamesV5 {
+  using Count = std::int64_t;
+  static constexpr auto BitReverseInPlace = &BitReverseInPlaceV5;
+  static constexpr auto BitReverseCopy = &BitReverseCopyV5;
+  static constexpr auto PermuteBlock = &PermuteBlockBySwapListV5;
+  static constexpr auto CopyBytes = &CopyBytesV5;
+  static constexpr auto ApplyScale = &ApplyScaleV5;
+  static constexpr auto Gather = &GatherRowsV5;
+  static constexpr auto Scatter = &ScatterRowsV5;
+  static constexpr auto ForwardPasses = &ComplexForwardPassesV5;
+  static constexpr auto InversePasses = &ComplexInversePassesV5;
+  static constexpr auto ForwardRadix4 = &ColumnPassRadix4ForwardV5;
+  static constexpr auto InverseRadix4 = &ColumnPassRadix4InverseV5;
+  static constexpr auto ForwardRadix8 = &ColumnPassRadix8ForwardV5;
+  static constexpr auto InverseRadix8 = &ColumnPassRadix8InverseV5;
+  static constexpr auto ForwardRadix4First = &ColumnPassFirstRadix4ForwardV5;
+  static constexpr auto InverseRadix4First = &ColumnPassFirstRadix4InverseV5;
+  static constexpr auto ForwardRadix8First = &ColumnPassFirstRadix8ForwardV5;
+  static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8InverseV5;
+  static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4ForwardV5;
+  static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4InverseV5;
+};
+
+using Forward = LargeTransform<VariantAvx, false, LargeCallees<LargeNamesV5, false>>;
+using Inverse = LargeTransform<VariantAvx, true, LargeCallees<LargeNamesV5, true>>;
+
+}  // namespace
+
+void ComplexForwardLargeV5(const RealSpec* spec, const float* src, float* dst, int k, void* work) {
+  Forward::Top(spec, src, dst, k, work);
+}
+void ComplexInverseLargeV5(const RealSpec* spec, const float* src, float* dst, int k, void* work) {
+  Inverse::Top(spec, src, dst, k, work);
+}
+void ComplexForwardLargeLevelV5(const RealSpec* spec, float* data, int k, int depth, void* work) {
+  Forward::Level(spec, data, k, depth, work);
+}
+void ComplexInverseLargeLevelV5(const RealSpec* spec, float* data, int k, int depth, void* work) {
+  Inverse::Level(spec, data, k, depth, work);
+}
+
+}  // namespace qx
