@@ -79,6 +79,8 @@ class ITZProc {
   virtual void DestroyLFXProc(ITZLFXProc* proc) = 0;
   // The level every LFX processor of this object passes to its engine (0.75 at the start).
   virtual void SetLFXLevel(float level) = 0;
+  // May be called on any thread, also while the processors process: each word is a value the
+  // engine published at the end of one of its calls.
   virtual void GetMeterData(MeterBlock* out) = 0;
 
  protected:
@@ -101,6 +103,7 @@ QX_EXPORT void tziEnableDSPEngine(std::int32_t enable);
 QX_EXPORT void tziProcess(float* samples, std::int32_t sampleCount);
 // Downmix engine, in place, inChannels-wide frames.
 QX_EXPORT void tziDownmix(float* samples, std::int32_t sampleCount);
+// Any thread may read the meters while the engines process, as with ITZProc::GetMeterData.
 QX_EXPORT void tziGetMeterData(MeterBlock* out);
 QX_EXPORT std::int32_t tziGetPerformance();
 

@@ -1,7 +1,6 @@
 #include "engine/gfx_engine/gfx_engine.h"
 
 #include <bit>
-#include <cstring>
 
 #include "dsp/filter_design.h"
 
@@ -107,6 +106,7 @@ bool GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::
 }
 
 void GfxEngine::Reset(std::int32_t full) {
+  const PublishMetersOnReturn publish(this);
   for (SymmetricBiquad* f :
        {&s_.pseudoHighPass[0], &s_.pseudoHighPass[1], &s_.midHighPass, &s_.midLowPass,
         &s_.wideningHighPass[0], &s_.wideningHighPass[1], &s_.crossover[0], &s_.crossover[1],
@@ -181,13 +181,11 @@ void GfxEngine::ClearAllStageStates() {
   }
 }
 
-void GfxEngine::GetMeterData(MeterBlock* out) const {
-  if (on_ == 0) {
-    std::memset(out, 0, sizeof(MeterBlock));
-    return;
-  }
-  float* m = out->words;
-  if (w_.agcBoost.active != 0) m[0] = s_.agcBoost.gainOut;
+void GfxEngine::GetMeterData(MeterBlock* out) const { meters_.Load(out); }
+
+void GfxEngine::PublishMeters() {
+  float m[12];
+  m[0] = s_.agcBoost.gainOut;
   m[1] = s_.agcCut.gainOut;
   m[2] = s_.fourBand.wideRider.gain;
   m[3] = s_.fourBand.highRider.gain;
@@ -199,6 +197,7 @@ void GfxEngine::GetMeterData(MeterBlock* out) const {
   m[9] = s_.lfeEnhancer.limiterL.gain;
   m[10] = s_.midLimiter.gain;
   m[11] = s_.wideningLimiter[0].gain;
+  meters_.Store(on_ != 0, w_.agcBoost.active != 0, m);
 }
 
 }  // namespace qx

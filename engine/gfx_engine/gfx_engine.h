@@ -24,6 +24,7 @@
 #include "engine/gfx_engine/impulse_response_file.h"
 #include "engine/parameters/module_id.h"
 #include "engine/parameters/module_words.h"
+#include "engine/published_meters.h"
 #include "qalvex64.h"
 
 
@@ -44,6 +45,8 @@ class GfxEngine {
   void Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr, float* bl,
                float* br, std::int32_t frames);
   void Reset(std::int32_t full);
+  // Words 0 to 11 as the last Process, LoadDSPParams or Reset left them (a stream set-up
+  // changes none of them); safe on any thread.
   void GetMeterData(MeterBlock* out) const;
   std::int32_t DetectMono(float l, float r);
 
@@ -188,6 +191,10 @@ class GfxEngine {
  private:
   class Parser;
   struct Block;
+  friend class PublishMetersOnReturn<GfxEngine>;
+
+  // Copies the riders' and limiters' gains and the state words into meters_.
+  void PublishMeters();
 
   using FourBandWords = std::array<std::uint32_t, 39>;
 
@@ -257,6 +264,7 @@ class GfxEngine {
   std::int32_t outputWhileOff_ = 0;
   std::int32_t reservedWords_[2] = {0, 0};
   std::int32_t enable_[kModuleCount] = {};
+  PublishedMeters<12> meters_;
 
   // This engine's own scratch buffers, so engines can process on different threads.
   float w0_[kMaxBlockFrames];

@@ -126,6 +126,7 @@ std::int32_t GfxEngine::DetectMono(float l, float r) {
 
 void GfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
                         float* bl, float* br, std::int32_t frames) {
+  const PublishMetersOnReturn publish(this);
   FpModeGuard guard;
   Block b{l, r, c, lfe, sl, sr, bl, br, frames, static_cast<std::uint32_t>(channels_),
           processingMode_, contentLayout_, false, false};

@@ -1,7 +1,5 @@
 #include "engine/lfx_engine/lfx_engine.h"
 
-#include <cstring>
-
 namespace qx {
 
 LfxEngine::LfxEngine(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
@@ -43,22 +41,20 @@ bool LfxEngine::InitStream(std::int32_t inChannels, std::int32_t outChannels,
 }
 
 void LfxEngine::Reset() {
+  const PublishMetersOnReturn publish(this);
   levelControl_.gain = 1.0f;
   levelControl_.peak = 0.5f;
   levelControl_.detector.x1 = levelControl_.detector.x2 = 0.0f;
   levelControl_.detector.y1 = levelControl_.detector.y2 = 0.0f;
 }
 
-void LfxEngine::GetMeterData(MeterBlock* out) const {
-  if (on_ == 0) {
-    std::memset(out, 0, sizeof(MeterBlock));
-    return;
-  }
-  if (agcSkip_ == 0) out->words[0] = levelControl_.gainOut;
-}
+void LfxEngine::GetMeterData(MeterBlock* out) const { meters_.Load(out); }
+
+void LfxEngine::PublishMeters() { meters_.Store(on_ != 0, agcSkip_ == 0, {levelControl_.gainOut}); }
 
 void LfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
                         float* bl, float* br, std::int32_t frames, float level) {
+  const PublishMetersOnReturn publish(this);
   FpModeGuard guard;
   if (frames > kMaxBlockFrames) return;
   const std::uint32_t in = static_cast<std::uint32_t>(inChannels_);
