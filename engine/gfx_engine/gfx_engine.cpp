@@ -83,8 +83,9 @@ void GfxEngine::ClearEnableWords() {
   for (std::int32_t& e : enable_) e = 0;
 }
 
-void GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
+bool GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
                            std::int32_t outMask, std::int32_t sampleRate) {
+  if (!StreamRateSupported(sampleRate)) return false;
   inChannels_ = inChannels;
   channels_ = channels;
   inMask_ = inMask;
@@ -101,6 +102,7 @@ void GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::
   DesignAndBuild(&w_.centreEq, w_.centreEq.AllBands(), &s_.centreEq, 1);
   DesignAndBuild(&w_.surroundEq, w_.surroundEq.AllBands(), s_.surroundEq, 2);
   DesignAndBuild(&w_.backEq, w_.backEq.AllBands(), s_.backEq, 2);
+  return true;
 }
 
 void GfxEngine::Reset(std::int32_t full) {
@@ -162,6 +164,21 @@ void GfxEngine::Reset(std::int32_t full) {
   SetUpSynthesisInjector(&s_.backSynthesis, w_.backSynthesis,
                          contentLayout_ == 8 ? w_.backSynthesis.injectionGain2
                                              : w_.backSynthesis.injectionGain1);
+}
+
+void GfxEngine::ClearAllStageStates() {
+  Reset(0);
+  for (TrebleExciter& x : s_.exciter) {
+    x.highPass.ClearState();
+    x.lowPass.ClearState();
+  }
+  for (OctaveDownBass& sub : s_.subBass) sub.Clear();
+  for (MidInjector* m : {&s_.wideningInjector, &s_.centreExtraction, &s_.surroundSynthesis,
+                         &s_.surroundInjection, &s_.backSynthesis, &s_.backInjection}) {
+    m->delay.Clear();
+    m->lowPass.ClearState();
+    m->highPass.ClearState();
+  }
 }
 
 void GfxEngine::GetMeterData(MeterBlock* out) const { meters_.Load(out); }

@@ -37,7 +37,8 @@ class GfxEngine {
   GfxEngine(const GfxEngine&) = delete;
   GfxEngine& operator=(const GfxEngine&) = delete;
 
-  void InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
+  // False, and nothing changed, for a rate outside the stream rates.
+  bool InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
                   std::int32_t outMask, std::int32_t sampleRate);
   std::uint32_t LoadDSPParams(std::uint32_t wordCount, const std::uint32_t* words);
   // One block of the eight channels L, R, C, LFE, SL, SR, BL, BR, in place.
@@ -232,6 +233,10 @@ class GfxEngine {
   void Levels(Block& b);
   void Delays(Block& b);
   void EndRules(Block& b);
+  void RecoverFromOverflow(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
+                           float* bl, float* br, std::int32_t n);
+  // The partial reset, and the states it leaves (exciters, sub-bass, injectors).
+  void ClearAllStageStates();
 
   std::int32_t contentLayout_ = 2;
   std::int32_t inChannels_ = 2;

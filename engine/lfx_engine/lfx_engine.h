@@ -20,7 +20,8 @@ class LfxEngine {
             std::int32_t outMask, std::int32_t sampleRate);
 
   void LoadDefaults();
-  void InitStream(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
+  // False, and nothing changed, for a rate outside the stream rates.
+  bool InitStream(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
                   std::int32_t outMask, std::int32_t sampleRate);
   std::uint32_t LoadDSPParams(std::uint32_t wordCount, const std::uint32_t* words);
   // One block of the eight channels L, R, C, LFE, SL, SR, BL, BR, in place.
