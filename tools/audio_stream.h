@@ -64,6 +64,8 @@ class AudioWriter {
   bool Write(const float* interleaved, std::int64_t frames, std::string* error);
   // Finishes the file and puts it in place.
   bool Commit(std::string* error);
+  // The file written beside the target until Commit, empty when there is none.
+  const std::string& partialPath() const { return temp_; }
 
   struct Io {
     int fd = -1;

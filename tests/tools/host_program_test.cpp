@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +257,7 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
       {Path("good.wav") + " " + Path("out.xyz"), "extension .xyz"},
       {Path("good.wav") + " " + Path("no-such-folder/out.wav"), "No such file or directory"},
       {"--flat --out-channels 1 " + good, "flat interface"},
+      {"--flat --bypass " + good, "object interface only"},
       {"--frames 0 " + good, "frame count"},
       {"--frames=12x " + good, "frame count"},
       {"--what " + good, "unknown option"},
@@ -330,6 +333,82 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
     ExpectOneLine("qalvex64_host");
     EXPECT_NE(err_.find("No space left on device"), std::string::npos) << err_;
   }
+}
+
+// Starts the host with standard input from inputFd (or its own) and standard error into
+// errPath; returns its process id.
+pid_t StartHost(const std::vector<std::string>& args, int inputFd, const std::string& errPath) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (inputFd >= 0) ::dup2(inputFd, STDIN_FILENO);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(QX_HOST_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(QX_HOST_PROGRAM, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit of a child, waited for up to a few seconds; -1 when it is still running.
+int WaitStatus(pid_t pid) {
+  for (int i = 0; i < 300; ++i) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST_F(HostProgramTest, ASignalEndsTheRunWithoutAHalfFileAndTheOldOutputStands) {
+  Audio long_ = MakeAudio(2, 48000 * 20);
+  Write("long.wav", long_);
+  const std::string existing = Path("existing.wav");
+  auto partials = [&] {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      n += entry.path().filename().string().find(".partial") != std::string::npos ? 1 : 0;
+    }
+    return n;
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::ofstream(existing) << "keep me";
+    const pid_t pid =
+        StartHost({"--realtime", Path("long.wav"), existing}, -1, Path("stderr.txt"));
+    for (int i = 0; i < 300 && partials() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(partials(), 1);
+    ::kill(pid, signal);
+    const int status = WaitStatus(pid);
+    // The caller sees the signal, as without the clean-up.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(partials(), 0);
+    EXPECT_EQ(ReadText(existing), "keep me");
+    err_ = ReadText(Path("stderr.txt"));
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find("interrupted"), std::string::npos) << err_;
+  }
+
+  // A pipe that stalls does not hold the run.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t pid = StartHost({"-", existing}, pipeFds[0], Path("stderr.txt"));
+  ::close(pipeFds[0]);
+  const std::string head = ReadText(Path("long.wav")).substr(0, 100000);
+  ASSERT_EQ(::write(pipeFds[1], head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(pid, SIGINT);
+  const int status = WaitStatus(pid);
+  ::close(pipeFds[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(partials(), 0);
+  EXPECT_EQ(ReadText(existing), "keep me");
 }
 
 TEST_F(HostProgramTest, OutputFormatFollowsTheExtension) {
