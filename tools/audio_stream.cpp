@@ -349,6 +349,8 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
     return false;
   }
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The peak chunk carries the time of writing: without it one input gives one file.
+  sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const std::vector<int> map = ChannelMapOfMask(mask);
   if (static_cast<int>(map.size()) == channels) {
     sf_command(file_, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(map.data()),

@@ -102,6 +102,9 @@ TEST_F(HostProgramTest, ProcessesTheDemoThroughBothRoadsAlikeAndReportsOnlyWhenA
   EXPECT_EQ(object.channels, 2);
   EXPECT_NE(object.samples, in.samples);  // the preset's stages changed the sound
   EXPECT_EQ(object.samples, Read(Path("flat.wav")).samples);  // one engine, the same calls
+  // The demo compares the two files byte for byte: no chunk stamped with the time of writing.
+  EXPECT_EQ(ReadText(Path("object.wav")).find("PEAK"), std::string::npos);
+  EXPECT_EQ(ReadText(Path("object.wav")), ReadText(Path("flat.wav")));
 }
 
 TEST_F(HostProgramTest, AStreamTheLibraryRefusesEndsWithOneLineNamingTheRate) {
