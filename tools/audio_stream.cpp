@@ -265,16 +265,21 @@ std::string AudioWriter::Failure(const std::string& what) const {
   return "cannot write " + name + ": " + what;
 }
 
+// Without a system error the encoder refused the stream (Vorbis above 192000 Hz, say).
+std::string AudioWriter::Refused(const char* why) const {
+  return "its format does not take " + shape_ + " (libsndfile: " + why + ")";
+}
+
 bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, std::uint32_t mask,
                        std::string* error) {
   path_ = path;
+  shape_ = std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz";
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
   if (!FormatForName(path, &info.format, error)) return false;
   if (!sf_format_check(&info)) {
-    *error = Failure("the format of its extension does not take " + std::to_string(channels) +
-                     " channels at " + std::to_string(sampleRate) + " Hz");
+    *error = Failure("the format of its extension does not take " + shape_);
     return false;
   }
 
@@ -344,7 +349,8 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
   SF_VIRTUAL_IO callbacks{IoLength, IoSeek, IoRead, IoWrite, IoTell};
   file_ = sf_open_virtual(&callbacks, SFM_WRITE, &info, &io_);
   if (file_ == nullptr) {
-    *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : sf_strerror(nullptr));
+    // Without a system error the encoder refused the stream (Vorbis above 192000 Hz, say).
+    *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : Refused(sf_strerror(nullptr)));
     Abandon();
     return false;
   }
@@ -361,7 +367,7 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
 
 bool AudioWriter::Write(const float* interleaved, std::int64_t frames, std::string* error) {
   if (sf_writef_float(file_, interleaved, frames) == frames) return true;
-  *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : sf_strerror(file_));
+  *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : Refused(sf_strerror(file_)));
   Abandon();
   return false;
 }

@@ -76,9 +76,11 @@ class AudioWriter {
   enum class Target { kReplace, kDirect, kSpool };
 
   std::string Failure(const std::string& what) const;
+  std::string Refused(const char* why) const;
   void Abandon();
 
   std::string path_;    // as given
+  std::string shape_;   // "2 channels at 48000 Hz"
   std::string target_;  // the file a replace renames over
   std::string temp_;    // the file beside it
   Target kind_ = Target::kReplace;

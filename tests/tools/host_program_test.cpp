@@ -227,6 +227,9 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
   Write("nine.wav", MakeAudio(2, 10));  // replaced below by a 9-channel plain WAV
   WritePlainWav(Path("nine.wav"), MakeAudio(9, 10));
   WritePlainWav(Path("seven.wav"), MakeAudio(7, 10));  // the usual 7: a back centre
+  Audio fast = MakeAudio(2, 10);
+  fast.sampleRate = 384000;  // above what the Vorbis encoder takes
+  Write("fast.wav", fast);
   Write("short.wav", MakeAudio(2, 1000));
   fs::resize_file(Path("short.wav"), fs::file_size(Path("short.wav")) - 400);
   fs::create_directories(Path("folder"));
@@ -258,6 +261,7 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
       {Path("nine.wav") + " " + existing, "1 to 8"},
       {Path("seven.wav") + " " + existing, "no place in the processor's layout"},
       {Path("good.wav") + " " + Path("out.xyz"), "extension .xyz"},
+      {Path("fast.wav") + " " + Path("out.ogg"), "does not take 2 channels at 384000 Hz"},
       {Path("good.wav") + " " + Path("no-such-folder/out.wav"), "No such file or directory"},
       {"--flat --out-channels 1 " + good, "flat interface"},
       {"--flat --bypass " + good, "object interface only"},
@@ -277,6 +281,7 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
   }
   EXPECT_FALSE(fs::exists(Path("out.xyz")));
+  EXPECT_FALSE(fs::exists(Path("out.ogg")));
 
   // Through a pipe the shortfall shows only at the end: still an error, the output untouched.
   EXPECT_EQ(Shell("cat " + Path("short.wav") + " | " + QX_HOST_PROGRAM + " - " + existing + " 2> " +
