@@ -326,6 +326,13 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
     }
   }
 
+  // Replacing is a rename, which the target's own permissions do not stop: ask them first,
+  // as writing into the file would.
+  if (kind_ == Target::kReplace && ::access(target_.c_str(), F_OK) == 0 &&
+      ::access(target_.c_str(), W_OK) != 0) {
+    *error = Failure(SystemError(errno));
+    return false;
+  }
   if (kind_ == Target::kReplace) {
     temp_ = target_ + ".partial-XXXXXX";
     io_.fd = ::mkstemp(temp_.data());

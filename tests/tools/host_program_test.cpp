@@ -335,6 +335,16 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
   EXPECT_TRUE(fs::is_symlink(Path("stdout-link")));
   EXPECT_EQ(Read(Path("linked.wav")).samples, in.samples);
 
+  // A read-only file is not replaced behind its permissions (root may write it anyway).
+  if (::geteuid() != 0) {
+    std::ofstream(Path("locked.wav")) << "keep me";
+    fs::permissions(Path("locked.wav"), fs::perms::owner_read);
+    EXPECT_EQ(Run(input + " " + Path("locked.wav")), 1);
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find("Permission denied"), std::string::npos) << err_;
+    EXPECT_EQ(ReadText(Path("locked.wav")), "keep me");
+  }
+
   // A full device is noticed.
   if (fs::exists("/dev/full")) {
     EXPECT_EQ(Run(input + " /dev/full"), 1);
