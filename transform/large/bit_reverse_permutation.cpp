@@ -10,15 +10,6 @@ namespace {
 template <std::size_t kBytes>
 using Sse2Reversal = BitReversal<VariantSse2, kBytes>;
 
-template <class T>
-unsigned char* Bytes(T* p) {
-  return reinterpret_cast<unsigned char*>(p);
-}
-template <class T>
-const unsigned char* Bytes(const T* p) {
-  return reinterpret_cast<const unsigned char*>(p);
-}
-
 }  // namespace
 
 void BitReverseInPlace(float* data, int n, const std::int32_t* table) {

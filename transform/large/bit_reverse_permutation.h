@@ -57,4 +57,83 @@ void BitReverseInPlaceV4(float* data, std::ptrdiff_t n, const std::int32_t* tabl
 void BitReverseCopyV4(const float* src, float* dst, std::ptrdiff_t n, const std::int32_t* table);
 void PermuteBlockBySwapListV4(float* block, std::ptrdiff_t count, const std::int32_t* list);
 
+// The uncalled members of the other variants: the same code per variant (the 256-bit copies
+// with a vzeroupper on exit). VariantSsse3 (V2) and VariantSse2InOrder (V3) keep the plain
+// members' names; from VariantSse41 (V4) on the copies are named as below and count in 64 bits.
+void PermuteBySwapListInPlace32V2(float* data, int count, const std::int32_t* list);
+void PermuteBySwapListInPlace32BV2(float* data, int count, const std::int32_t* list);
+void PermuteBySwapListInPlace64V2(double* data, int count, const std::int32_t* list);
+void PermuteBySwapListInPlace64BV2(double* data, int count, const std::int32_t* list);
+void PermuteBySwapListInPlace128V2(double* data, int count, const std::int32_t* list);
+void PermuteBySwapListCopy32V2(const float* src, float* dst, int count, const std::int32_t* list);
+void PermuteBySwapListCopy64V2(const double* src, double* dst, int count, const std::int32_t* list);
+void BitReverseInPlace32V2(float* data, int n, const std::int32_t* table);
+void BitReverseCopy32V2(const float* src, float* dst, int n, const std::int32_t* table);
+void BitReverseInPlace64V2(double* data, int n, const std::int32_t* table);
+void BitReverseCopy64V2(const double* src, double* dst, int n, const std::int32_t* table);
+void BitReverseInPlace128V2(double* data, int n, const std::int32_t* table);
+void BitReverseCopy128V2(const double* src, double* dst, int n, const std::int32_t* table);
+
+void PermuteBySwapListInPlace32V3(float* data, int count, const std::int32_t* list);
+void PermuteBySwapListInPlace32BV3(float* data, int count, const std::int32_t* list);
+void PermuteBySwapListInPlace64V3(double* data, int count, const std::int32_t* list);
+void PermuteBySwapListInPlace64BV3(double* data, int count, const std::int32_t* list);
+void PermuteBySwapListInPlace128V3(double* data, int count, const std::int32_t* list);
+void PermuteBySwapListCopy32V3(const float* src, float* dst, int count, const std::int32_t* list);
+void PermuteBySwapListCopy64V3(const double* src, double* dst, int count, const std::int32_t* list);
+void BitReverseInPlace32V3(float* data, int n, const std::int32_t* table);
+void BitReverseCopy32V3(const float* src, float* dst, int n, const std::int32_t* table);
+void BitReverseInPlace64V3(double* data, int n, const std::int32_t* table);
+void BitReverseCopy64V3(const double* src, double* dst, int n, const std::int32_t* table);
+void BitReverseInPlace128V3(double* data, int n, const std::int32_t* table);
+void BitReverseCopy128V3(const double* src, double* dst, int n, const std::int32_t* table);
+
+void PermuteBySwapList32V4(float* data, std::int64_t count, const std::int32_t* list);
+void PermuteBlockBySwapList32V4(float* data, std::int64_t count, const std::int32_t* list);
+void PermuteBySwapList64V4(double* data, std::int64_t count, const std::int32_t* list);
+void PermuteBlockBySwapList64V4(double* data, std::int64_t count, const std::int32_t* list);
+void PermuteBlockBySwapList128V4(double* data, std::int64_t count, const std::int32_t* list);
+void PermuteCopyBySwapList32V4(const float* src, float* dst, std::int64_t count,
+                               const std::int32_t* list);
+void PermuteCopyBySwapList64V4(const double* src, double* dst, std::int64_t count,
+                               const std::int32_t* list);
+void BitReverseInPlace32V4(float* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopy32V4(const float* src, float* dst, std::int64_t n, const std::int32_t* table);
+void BitReverseInPlace64V4(double* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopy64V4(const double* src, double* dst, std::int64_t n, const std::int32_t* table);
+void BitReverseInPlace128V4(double* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopy128V4(const double* src, double* dst, std::int64_t n, const std::int32_t* table);
+
+void PermuteBySwapList32V5(float* data, std::int64_t count, const std::int32_t* list);
+void PermuteBlockBySwapList32V5(float* data, std::int64_t count, const std::int32_t* list);
+void PermuteBySwapList64V5(double* data, std::int64_t count, const std::int32_t* list);
+void PermuteBlockBySwapList64V5(double* data, std::int64_t count, const std::int32_t* list);
+void PermuteBlockBySwapList128V5(double* data, std::int64_t count, const std::int32_t* list);
+void PermuteCopyBySwapList32V5(const float* src, float* dst, std::int64_t count,
+                               const std::int32_t* list);
+void PermuteCopyBySwapList64V5(const double* src, double* dst, std::int64_t count,
+                               const std::int32_t* list);
+void BitReverseInPlace32V5(float* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopy32V5(const float* src, float* dst, std::int64_t n, const std::int32_t* table);
+void BitReverseInPlace64V5(double* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopy64V5(const double* src, double* dst, std::int64_t n, const std::int32_t* table);
+void BitReverseInPlace128V5(double* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopy128V5(const double* src, double* dst, std::int64_t n, const std::int32_t* table);
+
+void PermuteBySwapList32V6(float* data, std::int64_t count, const std::int32_t* list);
+void PermuteBlockBySwapList32V6(float* data, std::int64_t count, const std::int32_t* list);
+void PermuteBySwapList64V6(double* data, std::int64_t count, const std::int32_t* list);
+void PermuteBlockBySwapList64V6(double* data, std::int64_t count, const std::int32_t* list);
+void PermuteBlockBySwapList128V6(double* data, std::int64_t count, const std::int32_t* list);
+void PermuteCopyBySwapList32V6(const float* src, float* dst, std::int64_t count,
+                               const std::int32_t* list);
+void PermuteCopyBySwapList64V6(const double* src, double* dst, std::int64_t count,
+                               const std::int32_t* list);
+void BitReverseInPlace32V6(float* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopy32V6(const float* src, float* dst, std::int64_t n, const std::int32_t* table);
+void BitReverseInPlace64V6(double* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopy64V6(const double* src, double* dst, std::int64_t n, const std::int32_t* table);
+void BitReverseInPlace128V6(double* data, std::int64_t n, const std::int32_t* table);
+void BitReverseCopy128V6(const double* src, double* dst, std::int64_t n, const std::int32_t* table);
+
 }  // namespace qx

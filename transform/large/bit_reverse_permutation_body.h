@@ -23,6 +23,16 @@
 namespace qx {
 namespace {
 
+// The members' element arrays seen as bytes.
+template <class T>
+unsigned char* Bytes(T* p) {
+  return reinterpret_cast<unsigned char*>(p);
+}
+template <class T>
+const unsigned char* Bytes(const T* p) {
+  return reinterpret_cast<const unsigned char*>(p);
+}
+
 template <std::size_t kBytes>
 struct BitReversalTraits;
 // Above this many elements the copying table member writes its destination in order (reads

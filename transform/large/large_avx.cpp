@@ -1,18 +1,23 @@
 // Large-size members of VariantAvx: the bit-reversal members its transforms call, the 256-bit
 // gather and scatter (shared with VariantAvxFma), the column passes and the large-size
 // transforms.
+// The members no driver calls follow: the rest of the bit-reversal family and the radix-2
+// combining stages.
 #include "transform/large/bit_reverse_permutation.h"
 #include "transform/large/bit_reverse_permutation_body.h"
 #include "transform/large/column_passes.h"
 #include "transform/large/column_passes_body.h"
 #include "transform/large/large_transforms.h"
 #include "transform/large/large_transforms_body.h"
+#include "transform/large/radix2_combine.h"
+#include "transform/large/radix2_combine_body.h"
 #include "transform/large/row_gather_scatter.h"
 #include "transform/large/row_gather_scatter_body.h"
 #include "transform/memory_utils.h"
 #include "transform/passes/passes.h"
 #include "transform/scaling.h"
 #include "transform/simd256.h"
+#include "transform/variant.h"
 
 namespace qx {
 namespace {
@@ -131,6 +136,81 @@ void ComplexForwardLargeLevelV5(const RealSpec* spec, float* data, int k, int de
 }
 void ComplexInverseLargeLevelV5(const RealSpec* spec, float* data, int k, int depth, void* work) {
   Inverse::Level(spec, data, k, depth, work);
+}
+
+// ---- Members no driver calls ----
+
+namespace {
+
+template <std::size_t kBytes>
+using ReversalV5 = BitReversal<VariantAvx, kBytes>;
+}  // namespace
+
+void PermuteBySwapList32V5(float* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV5<4>::ListInPlace(Bytes(data), count, list);
+  Simd256::ZeroUpper();
+}
+void PermuteBlockBySwapList32V5(float* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV5<4>::ListInPlace(Bytes(data), count, list);
+  Simd256::ZeroUpper();
+}
+void PermuteBySwapList64V5(double* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV5<8>::ListInPlace(Bytes(data), count, list);
+  Simd256::ZeroUpper();
+}
+void PermuteBlockBySwapList64V5(double* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV5<8>::ListInPlace(Bytes(data), count, list);
+  Simd256::ZeroUpper();
+}
+void PermuteBlockBySwapList128V5(double* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV5<16>::ListInPlace(Bytes(data), count, list);
+  Simd256::ZeroUpper();
+}
+void PermuteCopyBySwapList32V5(const float* src, float* dst, std::int64_t count,
+                               const std::int32_t* list) {
+  ReversalV5<4>::ListCopy(Bytes(src), Bytes(dst), count, list);
+  Simd256::ZeroUpper();
+}
+void PermuteCopyBySwapList64V5(const double* src, double* dst, std::int64_t count,
+                               const std::int32_t* list) {
+  ReversalV5<8>::ListCopy(Bytes(src), Bytes(dst), count, list);
+  Simd256::ZeroUpper();
+}
+void BitReverseInPlace32V5(float* data, std::int64_t n, const std::int32_t* table) {
+  ReversalV5<4>::InPlace(Bytes(data), n, table);
+  Simd256::ZeroUpper();
+}
+void BitReverseCopy32V5(const float* src, float* dst, std::int64_t n, const std::int32_t* table) {
+  ReversalV5<4>::Copy(Bytes(src), Bytes(dst), n, table);
+  Simd256::ZeroUpper();
+}
+void BitReverseInPlace64V5(double* data, std::int64_t n, const std::int32_t* table) {
+  ReversalV5<8>::InPlace(Bytes(data), n, table);
+  Simd256::ZeroUpper();
+}
+void BitReverseCopy64V5(const double* src, double* dst, std::int64_t n, const std::int32_t* table) {
+  ReversalV5<8>::Copy(Bytes(src), Bytes(dst), n, table);
+  Simd256::ZeroUpper();
+}
+void BitReverseInPlace128V5(double* data, std::int64_t n, const std::int32_t* table) {
+  ReversalV5<16>::InPlace(Bytes(data), n, table);
+  Simd256::ZeroUpper();
+}
+void BitReverseCopy128V5(const double* src, double* dst, std::int64_t n,
+                         const std::int32_t* table) {
+  ReversalV5<16>::Copy(Bytes(src), Bytes(dst), n, table);
+  Simd256::ZeroUpper();
+}
+
+void Radix2CombineStagesV5(float* data, std::int32_t n, std::int32_t m, const float* twiddles,
+                           std::int32_t, std::int32_t blockFloats) {
+  Radix2Combine<VariantAvx, false>::Run(data, n, m, twiddles, blockFloats);
+  Simd256::ZeroUpper();
+}
+void Radix2CombineStagesInverseV5(float* data, std::int32_t n, std::int32_t m,
+                                  const float* twiddles, std::int32_t, std::int32_t blockFloats) {
+  Radix2Combine<VariantAvx, true>::Run(data, n, m, twiddles, blockFloats);
+  Simd256::ZeroUpper();
 }
 
 }  // namespace qx

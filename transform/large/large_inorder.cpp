@@ -1,16 +1,21 @@
 // Large-size path of VariantSse2InOrder: the bit-reversal members, row gather and scatter, column
 // passes and large-size transforms that its real drivers reach.
+// The members no driver calls follow: the rest of the bit-reversal family and the radix-2
+// combining stages.
 #include "transform/large/bit_reverse_permutation.h"
 #include "transform/large/bit_reverse_permutation_body.h"
 #include "transform/large/column_passes.h"
 #include "transform/large/column_passes_body.h"
 #include "transform/large/large_transforms.h"
 #include "transform/large/large_transforms_body.h"
+#include "transform/large/radix2_combine.h"
+#include "transform/large/radix2_combine_body.h"
 #include "transform/large/row_gather_scatter.h"
 #include "transform/large/row_gather_scatter_body.h"
 #include "transform/memory_utils.h"
 #include "transform/passes/passes.h"
 #include "transform/scaling.h"
+#include "transform/variant.h"
 
 namespace qx {
 namespace {
@@ -20,9 +25,6 @@ using Reversal = BitReversal<V, 8>;
 using Moves = RowMoves<LargeTraits<V>>;
 template <bool kInverse>
 using Column = ColumnPass<LargeTraits<V>, kInverse>;
-
-unsigned char* Bytes(float* p) { return reinterpret_cast<unsigned char*>(p); }
-const unsigned char* Bytes(const float* p) { return reinterpret_cast<const unsigned char*>(p); }
 
 struct LargeNamesV3 {
   using Count = std::ptrdiff_t;
@@ -126,6 +128,64 @@ void ComplexForwardLargeLevelV3(const RealSpec* spec, float* data, int k, int de
 }
 void ComplexInverseLargeLevelV3(const RealSpec* spec, float* data, int k, int depth, void* work) {
   Inverse::Level(spec, data, k, depth, work);
+}
+
+// ---- Members no driver calls ----
+
+namespace {
+
+template <std::size_t kBytes>
+using ReversalV3 = BitReversal<VariantSse2InOrder, kBytes>;
+}  // namespace
+
+void PermuteBySwapListInPlace32V3(float* data, int count, const std::int32_t* list) {
+  ReversalV3<4>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListInPlace32BV3(float* data, int count, const std::int32_t* list) {
+  ReversalV3<4>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListInPlace64V3(double* data, int count, const std::int32_t* list) {
+  ReversalV3<8>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListInPlace64BV3(double* data, int count, const std::int32_t* list) {
+  ReversalV3<8>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListInPlace128V3(double* data, int count, const std::int32_t* list) {
+  ReversalV3<16>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListCopy32V3(const float* src, float* dst, int count, const std::int32_t* list) {
+  ReversalV3<4>::ListCopy(Bytes(src), Bytes(dst), count, list);
+}
+void PermuteBySwapListCopy64V3(const double* src, double* dst, int count,
+                               const std::int32_t* list) {
+  ReversalV3<8>::ListCopy(Bytes(src), Bytes(dst), count, list);
+}
+void BitReverseInPlace32V3(float* data, int n, const std::int32_t* table) {
+  ReversalV3<4>::InPlace(Bytes(data), n, table);
+}
+void BitReverseCopy32V3(const float* src, float* dst, int n, const std::int32_t* table) {
+  ReversalV3<4>::Copy(Bytes(src), Bytes(dst), n, table);
+}
+void BitReverseInPlace64V3(double* data, int n, const std::int32_t* table) {
+  ReversalV3<8>::InPlace(Bytes(data), n, table);
+}
+void BitReverseCopy64V3(const double* src, double* dst, int n, const std::int32_t* table) {
+  ReversalV3<8>::Copy(Bytes(src), Bytes(dst), n, table);
+}
+void BitReverseInPlace128V3(double* data, int n, const std::int32_t* table) {
+  ReversalV3<16>::InPlace(Bytes(data), n, table);
+}
+void BitReverseCopy128V3(const double* src, double* dst, int n, const std::int32_t* table) {
+  ReversalV3<16>::Copy(Bytes(src), Bytes(dst), n, table);
+}
+
+void Radix2CombineStagesV3(float* data, std::int32_t n, std::int32_t m, const float* twiddles,
+                           std::int32_t, std::int32_t blockFloats) {
+  Radix2Combine<VariantSse2InOrder, false>::Run(data, n, m, twiddles, blockFloats);
+}
+void Radix2CombineStagesInverseV3(float* data, std::int32_t n, std::int32_t m,
+                                  const float* twiddles, std::int32_t, std::int32_t blockFloats) {
+  Radix2Combine<VariantSse2InOrder, true>::Run(data, n, m, twiddles, blockFloats);
 }
 
 }  // namespace qx

@@ -1,5 +1,6 @@
 // Large-size path of VariantSse41: the bit-reversal members, row gather and scatter, column
 // passes and large-size transforms that its real drivers reach.
+// The members no driver calls follow: the rest of the bit-reversal family.
 #include "transform/large/bit_reverse_permutation.h"
 #include "transform/large/bit_reverse_permutation_body.h"
 #include "transform/large/column_passes.h"
@@ -11,6 +12,7 @@
 #include "transform/memory_utils.h"
 #include "transform/passes/passes.h"
 #include "transform/scaling.h"
+#include "transform/variant.h"
 
 namespace qx {
 namespace {
@@ -20,9 +22,6 @@ using Reversal = BitReversal<V, 8>;
 using Moves = RowMoves<LargeTraits<V>>;
 template <bool kInverse>
 using Column = ColumnPass<LargeTraits<V>, kInverse>;
-
-unsigned char* Bytes(float* p) { return reinterpret_cast<unsigned char*>(p); }
-const unsigned char* Bytes(const float* p) { return reinterpret_cast<const unsigned char*>(p); }
 
 struct LargeNamesV4 {
   using Count = std::ptrdiff_t;
@@ -126,6 +125,57 @@ void ComplexForwardLargeLevelV4(const RealSpec* spec, float* data, int k, int de
 }
 void ComplexInverseLargeLevelV4(const RealSpec* spec, float* data, int k, int depth, void* work) {
   Inverse::Level(spec, data, k, depth, work);
+}
+
+// ---- Members no driver calls ----
+
+namespace {
+
+template <std::size_t kBytes>
+using ReversalV4 = BitReversal<VariantSse41, kBytes>;
+}  // namespace
+
+void PermuteBySwapList32V4(float* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV4<4>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBlockBySwapList32V4(float* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV4<4>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapList64V4(double* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV4<8>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBlockBySwapList64V4(double* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV4<8>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBlockBySwapList128V4(double* data, std::int64_t count, const std::int32_t* list) {
+  ReversalV4<16>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteCopyBySwapList32V4(const float* src, float* dst, std::int64_t count,
+                               const std::int32_t* list) {
+  ReversalV4<4>::ListCopy(Bytes(src), Bytes(dst), count, list);
+}
+void PermuteCopyBySwapList64V4(const double* src, double* dst, std::int64_t count,
+                               const std::int32_t* list) {
+  ReversalV4<8>::ListCopy(Bytes(src), Bytes(dst), count, list);
+}
+void BitReverseInPlace32V4(float* data, std::int64_t n, const std::int32_t* table) {
+  ReversalV4<4>::InPlace(Bytes(data), n, table);
+}
+void BitReverseCopy32V4(const float* src, float* dst, std::int64_t n, const std::int32_t* table) {
+  ReversalV4<4>::Copy(Bytes(src), Bytes(dst), n, table);
+}
+void BitReverseInPlace64V4(double* data, std::int64_t n, const std::int32_t* table) {
+  ReversalV4<8>::InPlace(Bytes(data), n, table);
+}
+void BitReverseCopy64V4(const double* src, double* dst, std::int64_t n, const std::int32_t* table) {
+  ReversalV4<8>::Copy(Bytes(src), Bytes(dst), n, table);
+}
+void BitReverseInPlace128V4(double* data, std::int64_t n, const std::int32_t* table) {
+  ReversalV4<16>::InPlace(Bytes(data), n, table);
+}
+void BitReverseCopy128V4(const double* src, double* dst, std::int64_t n,
+                         const std::int32_t* table) {
+  ReversalV4<16>::Copy(Bytes(src), Bytes(dst), n, table);
 }
 
 }  // namespace qx

@@ -1,5 +1,6 @@
 // Large-size path of VariantSsse3: the bit-reversal members, row gather and scatter, column
 // passes and large-size transforms that its real drivers reach.
+// The members no driver calls follow: the rest of the bit-reversal family.
 #include "transform/large/bit_reverse_permutation.h"
 #include "transform/large/bit_reverse_permutation_body.h"
 #include "transform/large/column_passes.h"
@@ -11,6 +12,7 @@
 #include "transform/memory_utils.h"
 #include "transform/passes/passes.h"
 #include "transform/scaling.h"
+#include "transform/variant.h"
 
 namespace qx {
 namespace {
@@ -20,9 +22,6 @@ using Reversal = BitReversal<V, 8>;
 using Moves = RowMoves<LargeTraits<V>>;
 template <bool kInverse>
 using Column = ColumnPass<LargeTraits<V>, kInverse>;
-
-unsigned char* Bytes(float* p) { return reinterpret_cast<unsigned char*>(p); }
-const unsigned char* Bytes(const float* p) { return reinterpret_cast<const unsigned char*>(p); }
 
 struct LargeNamesV2 {
   using Count = std::ptrdiff_t;
@@ -126,6 +125,55 @@ void ComplexForwardLargeLevelV2(const RealSpec* spec, float* data, int k, int de
 }
 void ComplexInverseLargeLevelV2(const RealSpec* spec, float* data, int k, int depth, void* work) {
   Inverse::Level(spec, data, k, depth, work);
+}
+
+// ---- Members no driver calls ----
+
+namespace {
+
+template <std::size_t kBytes>
+using ReversalV2 = BitReversal<VariantSsse3, kBytes>;
+}  // namespace
+
+void PermuteBySwapListInPlace32V2(float* data, int count, const std::int32_t* list) {
+  ReversalV2<4>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListInPlace32BV2(float* data, int count, const std::int32_t* list) {
+  ReversalV2<4>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListInPlace64V2(double* data, int count, const std::int32_t* list) {
+  ReversalV2<8>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListInPlace64BV2(double* data, int count, const std::int32_t* list) {
+  ReversalV2<8>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListInPlace128V2(double* data, int count, const std::int32_t* list) {
+  ReversalV2<16>::ListInPlace(Bytes(data), count, list);
+}
+void PermuteBySwapListCopy32V2(const float* src, float* dst, int count, const std::int32_t* list) {
+  ReversalV2<4>::ListCopy(Bytes(src), Bytes(dst), count, list);
+}
+void PermuteBySwapListCopy64V2(const double* src, double* dst, int count,
+                               const std::int32_t* list) {
+  ReversalV2<8>::ListCopy(Bytes(src), Bytes(dst), count, list);
+}
+void BitReverseInPlace32V2(float* data, int n, const std::int32_t* table) {
+  ReversalV2<4>::InPlace(Bytes(data), n, table);
+}
+void BitReverseCopy32V2(const float* src, float* dst, int n, const std::int32_t* table) {
+  ReversalV2<4>::Copy(Bytes(src), Bytes(dst), n, table);
+}
+void BitReverseInPlace64V2(double* data, int n, const std::int32_t* table) {
+  ReversalV2<8>::InPlace(Bytes(data), n, table);
+}
+void BitReverseCopy64V2(const double* src, double* dst, int n, const std::int32_t* table) {
+  ReversalV2<8>::Copy(Bytes(src), Bytes(dst), n, table);
+}
+void BitReverseInPlace128V2(double* data, int n, const std::int32_t* table) {
+  ReversalV2<16>::InPlace(Bytes(data), n, table);
+}
+void BitReverseCopy128V2(const double* src, double* dst, int n, const std::int32_t* table) {
+  ReversalV2<16>::Copy(Bytes(src), Bytes(dst), n, table);
 }
 
 }  // namespace qx

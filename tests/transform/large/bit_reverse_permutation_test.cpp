@@ -7,11 +7,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/guarded_buffer.h"
+#include "support/variant_cpu.h"
 #include "transform/bit_reverse_table.h"
+#include "transform/variant.h"
 
 namespace qx {
 namespace {
@@ -55,7 +58,10 @@ struct Member {
   Driver driver;
   void (*inPlace)(float*, int, const std::int32_t*);
   void (*copy)(const float*, float*, int, const std::int32_t*);
+  int slot = kSlotSse2;
 };
+
+void PrintTo(const Member& m, std::ostream* os) { *os << m.name; }
 
 template <void (*F)(double*, int, const std::int32_t*)>
 void InPlaceDouble(float* data, int n, const std::int32_t* t) {
@@ -64,6 +70,25 @@ void InPlaceDouble(float* data, int n, const std::int32_t* t) {
 template <void (*F)(const double*, double*, int, const std::int32_t*)>
 void CopyDouble(const float* src, float* dst, int n, const std::int32_t* t) {
   F(reinterpret_cast<const double*>(src), reinterpret_cast<double*>(dst), n, t);
+}
+
+// Any member's signature (element pointer type, 32- or 64-bit count) seen as the above.
+template <class T, class N>
+void CallInPlace(void (*f)(T*, N, const std::int32_t*), float* data, int n, const std::int32_t* t) {
+  f(reinterpret_cast<T*>(data), static_cast<N>(n), t);
+}
+template <class T, class N>
+void CallCopy(void (*f)(const T*, T*, N, const std::int32_t*), const float* src, float* dst, int n,
+              const std::int32_t* t) {
+  f(reinterpret_cast<const T*>(src), reinterpret_cast<T*>(dst), static_cast<N>(n), t);
+}
+template <auto F>
+void InPlaceOf(float* data, int n, const std::int32_t* t) {
+  CallInPlace(F, data, n, t);
+}
+template <auto F>
+void CopyOf(const float* src, float* dst, int n, const std::int32_t* t) {
+  CallCopy(F, src, dst, n, t);
 }
 
 // clang-format off
@@ -87,6 +112,77 @@ const Member kMembers[] = {
 };
 // clang-format on
 
+// The copies of the other variants (their own names from VariantSse41 on).
+// clang-format off
+const Member kVariantMembers[] = {
+  {"PermuteBySwapListInPlace32V2", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace32V2>, nullptr, kSlotSsse3},
+  {"PermuteBySwapListInPlace32BV2", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace32BV2>, nullptr, kSlotSsse3},
+  {"PermuteBySwapListInPlace64V2", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace64V2>, nullptr, kSlotSsse3},
+  {"PermuteBySwapListInPlace64BV2", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace64BV2>, nullptr, kSlotSsse3},
+  {"PermuteBySwapListInPlace128V2", 16, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace128V2>, nullptr, kSlotSsse3},
+  {"PermuteBySwapListCopy32V2", 4, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteBySwapListCopy32V2>, kSlotSsse3},
+  {"PermuteBySwapListCopy64V2", 8, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteBySwapListCopy64V2>, kSlotSsse3},
+  {"BitReverseInPlace32V2", 4, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace32V2>, nullptr, kSlotSsse3},
+  {"BitReverseCopy32V2", 4, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy32V2>, kSlotSsse3},
+  {"BitReverseInPlace64V2", 8, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace64V2>, nullptr, kSlotSsse3},
+  {"BitReverseCopy64V2", 8, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy64V2>, kSlotSsse3},
+  {"BitReverseInPlace128V2", 16, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace128V2>, nullptr, kSlotSsse3},
+  {"BitReverseCopy128V2", 16, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy128V2>, kSlotSsse3},
+  {"PermuteBySwapListInPlace32V3", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace32V3>, nullptr, kSlotSse2InOrder},
+  {"PermuteBySwapListInPlace32BV3", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace32BV3>, nullptr, kSlotSse2InOrder},
+  {"PermuteBySwapListInPlace64V3", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace64V3>, nullptr, kSlotSse2InOrder},
+  {"PermuteBySwapListInPlace64BV3", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace64BV3>, nullptr, kSlotSse2InOrder},
+  {"PermuteBySwapListInPlace128V3", 16, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapListInPlace128V3>, nullptr, kSlotSse2InOrder},
+  {"PermuteBySwapListCopy32V3", 4, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteBySwapListCopy32V3>, kSlotSse2InOrder},
+  {"PermuteBySwapListCopy64V3", 8, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteBySwapListCopy64V3>, kSlotSse2InOrder},
+  {"BitReverseInPlace32V3", 4, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace32V3>, nullptr, kSlotSse2InOrder},
+  {"BitReverseCopy32V3", 4, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy32V3>, kSlotSse2InOrder},
+  {"BitReverseInPlace64V3", 8, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace64V3>, nullptr, kSlotSse2InOrder},
+  {"BitReverseCopy64V3", 8, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy64V3>, kSlotSse2InOrder},
+  {"BitReverseInPlace128V3", 16, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace128V3>, nullptr, kSlotSse2InOrder},
+  {"BitReverseCopy128V3", 16, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy128V3>, kSlotSse2InOrder},
+  {"PermuteBySwapList32V4", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapList32V4>, nullptr, kSlotSse41},
+  {"PermuteBlockBySwapList32V4", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBlockBySwapList32V4>, nullptr, kSlotSse41},
+  {"PermuteBySwapList64V4", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapList64V4>, nullptr, kSlotSse41},
+  {"PermuteBlockBySwapList64V4", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBlockBySwapList64V4>, nullptr, kSlotSse41},
+  {"PermuteBlockBySwapList128V4", 16, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBlockBySwapList128V4>, nullptr, kSlotSse41},
+  {"PermuteCopyBySwapList32V4", 4, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteCopyBySwapList32V4>, kSlotSse41},
+  {"PermuteCopyBySwapList64V4", 8, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteCopyBySwapList64V4>, kSlotSse41},
+  {"BitReverseInPlace32V4", 4, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace32V4>, nullptr, kSlotSse41},
+  {"BitReverseCopy32V4", 4, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy32V4>, kSlotSse41},
+  {"BitReverseInPlace64V4", 8, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace64V4>, nullptr, kSlotSse41},
+  {"BitReverseCopy64V4", 8, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy64V4>, kSlotSse41},
+  {"BitReverseInPlace128V4", 16, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace128V4>, nullptr, kSlotSse41},
+  {"BitReverseCopy128V4", 16, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy128V4>, kSlotSse41},
+  {"PermuteBySwapList32V5", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapList32V5>, nullptr, kSlotAvx},
+  {"PermuteBlockBySwapList32V5", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBlockBySwapList32V5>, nullptr, kSlotAvx},
+  {"PermuteBySwapList64V5", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapList64V5>, nullptr, kSlotAvx},
+  {"PermuteBlockBySwapList64V5", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBlockBySwapList64V5>, nullptr, kSlotAvx},
+  {"PermuteBlockBySwapList128V5", 16, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBlockBySwapList128V5>, nullptr, kSlotAvx},
+  {"PermuteCopyBySwapList32V5", 4, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteCopyBySwapList32V5>, kSlotAvx},
+  {"PermuteCopyBySwapList64V5", 8, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteCopyBySwapList64V5>, kSlotAvx},
+  {"BitReverseInPlace32V5", 4, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace32V5>, nullptr, kSlotAvx},
+  {"BitReverseCopy32V5", 4, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy32V5>, kSlotAvx},
+  {"BitReverseInPlace64V5", 8, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace64V5>, nullptr, kSlotAvx},
+  {"BitReverseCopy64V5", 8, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy64V5>, kSlotAvx},
+  {"BitReverseInPlace128V5", 16, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace128V5>, nullptr, kSlotAvx},
+  {"BitReverseCopy128V5", 16, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy128V5>, kSlotAvx},
+  {"PermuteBySwapList32V6", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapList32V6>, nullptr, kSlotAvxFma},
+  {"PermuteBlockBySwapList32V6", 4, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBlockBySwapList32V6>, nullptr, kSlotAvxFma},
+  {"PermuteBySwapList64V6", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBySwapList64V6>, nullptr, kSlotAvxFma},
+  {"PermuteBlockBySwapList64V6", 8, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBlockBySwapList64V6>, nullptr, kSlotAvxFma},
+  {"PermuteBlockBySwapList128V6", 16, Form::kInPlace, Driver::kSwapList, InPlaceOf<PermuteBlockBySwapList128V6>, nullptr, kSlotAvxFma},
+  {"PermuteCopyBySwapList32V6", 4, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteCopyBySwapList32V6>, kSlotAvxFma},
+  {"PermuteCopyBySwapList64V6", 8, Form::kCopy, Driver::kSwapList, nullptr, CopyOf<PermuteCopyBySwapList64V6>, kSlotAvxFma},
+  {"BitReverseInPlace32V6", 4, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace32V6>, nullptr, kSlotAvxFma},
+  {"BitReverseCopy32V6", 4, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy32V6>, kSlotAvxFma},
+  {"BitReverseInPlace64V6", 8, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace64V6>, nullptr, kSlotAvxFma},
+  {"BitReverseCopy64V6", 8, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy64V6>, kSlotAvxFma},
+  {"BitReverseInPlace128V6", 16, Form::kInPlace, Driver::kTable, InPlaceOf<BitReverseInPlace128V6>, nullptr, kSlotAvxFma},
+  {"BitReverseCopy128V6", 16, Form::kCopy, Driver::kTable, nullptr, CopyOf<BitReverseCopy128V6>, kSlotAvxFma},
+};
+// clang-format on
+
 // Fills element i with a pattern unique to (i, word): NaN-looking patterns included, so a move
 // through float arithmetic would show.
 void Fill(float* data, std::int64_t n, int words) {
@@ -106,8 +202,9 @@ std::vector<std::uint32_t> Apply(const Member& m, std::int64_t n, std::size_t of
   const int words = m.bytes / 4;
   const auto count = static_cast<std::size_t>(n * words);
   const auto table = m.driver == Driver::kTable ? TableFor(n) : SwapListFor(n);
-  // The 8-point and smaller table members read no table.
-  const std::int32_t* t = (m.driver == Driver::kTable && n <= 8) ? nullptr : table.data();
+  // The 8-point and smaller table members read no table, the swap-list copies below 8 no list.
+  const bool readsNone = m.driver == Driver::kTable ? n <= 8 : (m.form == Form::kCopy && n < 8);
+  const std::int32_t* t = readsNone ? nullptr : table.data();
   GuardedBuffer a(count, offsetFloats), b(count, (offsetFloats + 2) % 16);
   Fill(a.data(), n, words);
   std::vector<std::uint32_t> original(count);
@@ -130,7 +227,12 @@ std::vector<std::uint32_t> Apply(const Member& m, std::int64_t n, std::size_t of
   return out;
 }
 
-class BitReversePermutation : public ::testing::TestWithParam<Member> {};
+class BitReversePermutation : public ::testing::TestWithParam<Member> {
+ protected:
+  void SetUp() override {
+    if (!test::VariantRunsHere(GetParam().slot)) GTEST_SKIP() << "processor lacks the variant";
+  }
+};
 
 // Sizes where a method changes: the small cases, one group (16), the copy walks' switches
 // (65536 for 8- and 16-byte elements, 131072 for 4-byte ones).
@@ -179,6 +281,8 @@ TEST_P(BitReversePermutation, TwiceIsTheIdentityAtEveryAlignment) {
 std::string MemberName(const ::testing::TestParamInfo<Member>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Sse2, BitReversePermutation, ::testing::ValuesIn(kMembers), MemberName);
+INSTANTIATE_TEST_SUITE_P(Variants, BitReversePermutation, ::testing::ValuesIn(kVariantMembers),
+                         MemberName);
 
 TEST(PermuteBlockBySwapList, TransposesA64By64BlockWithBothCoordinatesReversed) {
   constexpr int kSide = 64;
