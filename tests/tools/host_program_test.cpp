@@ -353,6 +353,15 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
   }
 }
 
+// In a forked child: becomes the host program with these arguments.
+[[noreturn]] void ExecHost(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(QX_HOST_PROGRAM)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(QX_HOST_PROGRAM, argv.data());
+  _exit(127);
+}
+
 // Starts the host with standard input from inputFd (or its own) and standard error into
 // errPath; returns its process id.
 pid_t StartHost(const std::vector<std::string>& args, int inputFd, const std::string& errPath) {
@@ -361,11 +370,7 @@ pid_t StartHost(const std::vector<std::string>& args, int inputFd, const std::st
     if (inputFd >= 0) ::dup2(inputFd, STDIN_FILENO);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(err, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(QX_HOST_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(QX_HOST_PROGRAM, argv.data());
-    _exit(127);
+    ExecHost(args);
   }
   return pid;
 }
@@ -511,11 +516,7 @@ std::string TerminalStderr(const std::vector<std::string>& args) {
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
-    std::vector<char*> argv{const_cast<char*>(QX_HOST_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(QX_HOST_PROGRAM, argv.data());
-    _exit(127);
+    ExecHost(args);
   }
   std::string text;
   char buffer[4096];
