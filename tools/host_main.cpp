@@ -5,6 +5,7 @@
 #include <getopt.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -399,6 +400,13 @@ class Progress {
   Clock::time_point next_ = start_;
 };
 
+bool IsStandardOutput(const std::string& path) {
+  struct stat named {};
+  struct stat out {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
+
 void Warn(const Options& o, const std::string& message) {
   if (!o.quiet) std::fprintf(stderr, "qalvex64_host: warning: %s\n", message.c_str());
 }
@@ -557,8 +565,9 @@ int Run(const Options& o) {
     } else {
       lib.proc->GetMeterData(&meter);
     }
-    // The report goes with the audio's other messages when the audio takes standard output.
-    FILE* to = o.output == "-" ? stderr : stdout;
+    // The report goes with the audio's other messages when the audio takes standard output,
+    // by "-" or by a name for it (/dev/stdout, the file standard output is redirected to).
+    FILE* to = o.output == "-" || IsStandardOutput(o.output) ? stderr : stdout;
     const double seconds = static_cast<double>(done) / rate;
     const double load = std::chrono::duration<double>(busy).count();
     std::fprintf(to, "input      %s: %lld frames, %d channels, %d Hz (%.2f s)\n", inName.c_str(),

@@ -326,14 +326,17 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
             0)
       << err_;
   EXPECT_EQ(Read(Path("piped.wav")).samples, in.samples);
-  // A link into /proc names an open file: written through, the link left alone.
+  // A link into /proc names an open file: written through, the link left alone; the report
+  // keeps out of the audio there too.
   fs::create_symlink("/dev/stdout", Path("stdout-link"));
-  ASSERT_EQ(Shell(std::string(QX_HOST_PROGRAM) + " " + input + " " + Path("stdout-link") +
-                  " | cat > " + Path("linked.wav") + " 2> " + Path("stderr.txt")),
+  ASSERT_EQ(Shell(std::string(QX_HOST_PROGRAM) + " --report " + input + " " +
+                  Path("stdout-link") + " 2> " + Path("stderr.txt") + " | cat > " +
+                  Path("linked.wav")),
             0)
       << err_;
   EXPECT_TRUE(fs::is_symlink(Path("stdout-link")));
   EXPECT_EQ(Read(Path("linked.wav")).samples, in.samples);
+  EXPECT_NE(err_.find("meter block"), std::string::npos) << err_;
 
   // A read-only file is not replaced behind its permissions (root may write it anyway).
   if (::geteuid() != 0) {
