@@ -362,6 +362,11 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
     return false;
   }
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_AIFF) {
+    maxBytes_ = 0xFFFFFFFFll - 65536;  // room for the header's chunks
+  }
+  frameBytes_ = channels * 4;  // float; no encoding the writer picks is wider
   // The peak chunk carries the time of writing: without it one input gives one file.
   sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const std::vector<int> map = ChannelMapOfMask(mask);
@@ -372,7 +377,21 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
   return true;
 }
 
+bool AudioWriter::Holds(std::int64_t frames, std::string* error) const {
+  if (frames <= maxBytes_ / frameBytes_) return true;
+  *error = Failure("a file of this format holds at most 4 GiB of audio; name the output .w64, "
+                   ".rf64 or .caf for more");
+  return false;
+}
+
 bool AudioWriter::Write(const float* interleaved, std::int64_t frames, std::string* error) {
+  // libsndfile goes on past the 32-bit sizes of a RIFF or AIFF header and leaves a file that
+  // reads back short.
+  written_ += frames;
+  if (!Holds(written_, error)) {
+    Abandon();
+    return false;
+  }
   if (sf_writef_float(file_, interleaved, frames) == frames) return true;
   *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : Refused(sf_strerror(file_)));
   Abandon();

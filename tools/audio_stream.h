@@ -62,6 +62,8 @@ class AudioWriter {
   bool Open(const std::string& path, int sampleRate, int channels, std::uint32_t mask,
             std::string* error);
   bool Write(const float* interleaved, std::int64_t frames, std::string* error);
+  // Whether the format's header can count this many frames (RIFF and AIFF sizes are 32-bit).
+  bool Holds(std::int64_t frames, std::string* error) const;
   // Finishes the file and puts it in place.
   bool Commit(std::string* error);
   // The file written beside the target until Commit, empty when there is none.
@@ -87,6 +89,9 @@ class AudioWriter {
   int destination_ = -1;  // where a spooled output is copied at the end
   Io io_;
   SNDFILE* file_ = nullptr;
+  std::int64_t frameBytes_ = 1;
+  std::int64_t written_ = 0;           // frames so far
+  std::int64_t maxBytes_ = INT64_MAX;  // of audio, as the format's header can count them
 };
 
 }  // namespace qx::tools

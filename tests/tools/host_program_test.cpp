@@ -70,6 +70,31 @@ void WritePlainWav(const std::string& path, const Audio& a) {
   sf_close(f);
 }
 
+// A mono 16-bit W64 file whose header and length say 2^31 frames, sparse on the disk: its
+// audio as 32-bit float is more than a WAV's header can count.
+void WriteHugeW64(const std::string& path) {
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_W64 | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  const short frame[1] = {0};
+  sf_writef_short(f, frame, 1);
+  sf_close(f);
+  std::string bytes = ReadText(path);
+  const std::size_t data = bytes.find("data\xF3\xAC\xD3\x11");
+  ASSERT_NE(data, std::string::npos);
+  const std::uint64_t audio = std::uint64_t{1} << 32;
+  const std::uint64_t total = data + 24 + audio;
+  std::memcpy(&bytes[16], &total, 8);  // the riff size, then the data chunk's (little-endian)
+  const std::uint64_t chunk = 24 + audio;
+  std::memcpy(&bytes[data + 16], &chunk, 8);
+  bytes.resize(data + 24);
+  std::ofstream(path, std::ios::binary) << bytes;
+  fs::resize_file(path, total);
+}
+
 class HostProgramTest : public ProgramTest {
  protected:
   void Write(const std::string& name, const Audio& a) {
@@ -230,6 +255,7 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
   Audio fast = MakeAudio(2, 10);
   fast.sampleRate = 384000;  // above what the Vorbis encoder takes
   Write("fast.wav", fast);
+  WriteHugeW64(Path("huge.w64"));
   Write("short.wav", MakeAudio(2, 1000));
   fs::resize_file(Path("short.wav"), fs::file_size(Path("short.wav")) - 400);
   fs::create_directories(Path("folder"));
@@ -262,6 +288,7 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
       {Path("seven.wav") + " " + existing, "no place in the processor's layout"},
       {Path("good.wav") + " " + Path("out.xyz"), "extension .xyz"},
       {Path("fast.wav") + " " + Path("out.ogg"), "does not take 2 channels at 384000 Hz"},
+      {Path("huge.w64") + " " + existing, "holds at most 4 GiB"},
       {Path("good.wav") + " " + Path("no-such-folder/out.wav"), "No such file or directory"},
       {"--flat --out-channels 1 " + good, "flat interface"},
       {"--flat --bypass " + good, "object interface only"},
