@@ -155,7 +155,9 @@ std::string Level(const MeteringRecord& r) {
 void Watch(double seconds, int intervalMs) {
   std::map<std::u16string, std::unique_ptr<SharedMemory>> open;
   std::map<std::u16string, std::string> seen;  // object name: "GFX {GUID}"
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(seconds));
   OpenHive();  // a missing registry is the only line, without the heading
   std::printf("peaks in dBFS, slots L R C LFE BL BR SL SR; load = processing time / audio time\n");
   std::fflush(stdout);
@@ -205,7 +207,10 @@ void Watch(double seconds, int intervalMs) {
       std::fflush(stdout);
       any = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    // The last look comes no later than the time asked for.
+    auto wake = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+    if (seconds > 0) wake = std::min(wake, end);
+    std::this_thread::sleep_until(wake);
   }
   if (!any) std::printf("no publication seen\n");
 }

@@ -152,5 +152,13 @@ TEST_F(MonitorProgramTest, RefusesBadNumbersAndUnknownWords) {
   ::setenv(kRegistryRootVariable, root_.Path().c_str(), 1);
 }
 
+TEST_F(MonitorProgramTest, WatchStopsAtItsTimeEvenWithALongerInterval) {
+  ASSERT_EQ(Monitor("enable"), 0) << err_;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Monitor("watch --seconds 0.2 --interval 20000"), 0) << err_;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_NE(out_.find("no publication seen"), std::string::npos) << out_;
+}
+
 }  // namespace
 }  // namespace qx::tools
