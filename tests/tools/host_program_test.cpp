@@ -453,7 +453,7 @@ TEST_F(HostProgramTest, ASignalEndsTheRunWithoutAHalfFileAndTheOldOutputStands) 
   ASSERT_EQ(::pipe(pipeFds), 0);
   const pid_t pid = StartHost({"-", existing}, pipeFds[0], Path("stderr.txt"));
   ::close(pipeFds[0]);
-  const std::string head = ReadText(Path("long.wav")).substr(0, 100000);
+  const std::string head = ReadText(Path("long.wav")).substr(0, 60000);  // within a pipe buffer
   ASSERT_EQ(::write(pipeFds[1], head.data(), head.size()), static_cast<ssize_t>(head.size()));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ::kill(pid, SIGINT);
