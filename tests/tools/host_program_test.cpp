@@ -397,6 +397,8 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
 pid_t StartHost(const std::vector<std::string>& args, int inputFd, const std::string& errPath) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // As from a terminal, whatever this run's caller ignores (a background job ignores SIGINT).
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
     if (inputFd >= 0) ::dup2(inputFd, STDIN_FILENO);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(err, STDERR_FILENO);
