@@ -165,6 +165,7 @@ Options ParseArgs(int argc, char** argv) {
                                  {"version", no_argument, nullptr, kVersion},
                                  {nullptr, 0, nullptr, 0}};
   Options o;
+  bool paramsGiven = false;
   opterr = 0;
   for (;;) {
     const int c = getopt_long(argc, argv, ":p:qh", kLong, nullptr);
@@ -172,6 +173,7 @@ Options ParseArgs(int argc, char** argv) {
     switch (c) {
       case 'p':
         o.params = optarg;
+        paramsGiven = true;
         break;
       case kText:
         o.form = BlockFileForm::kText;
@@ -221,6 +223,10 @@ Options ParseArgs(int argc, char** argv) {
   }
   o.input = argv[optind];
   o.output = argv[optind + 1];
+  // An empty name is most often an unset shell variable: never read as "no block".
+  if (paramsGiven && o.params.empty()) Die("an empty name given for the parameter block");
+  if (o.input.empty()) Die("an empty name given for the input");
+  if (o.output.empty()) Die("an empty name given for the output");
   return o;
 }
 

@@ -295,6 +295,8 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
       {"--frames 0 " + good, "frame count"},
       {"--frames=12x " + good, "frame count"},
       {"--what " + good, "unknown option"},
+      {"-p '' " + good, "empty name given for the parameter block"},
+      {"'' " + existing, "empty name given for the input"},
       {Path("good.wav"), "an input and an output"},
   };
   for (const Case& c : cases) {
