@@ -1,7 +1,7 @@
 // The whole main engine with every stage on (the FIR stage with 2048 taps), at 48000 Hz, stereo
 // and 5.1, for calls of 64, 480 and 2048 frames: time per frame, share of one core (the counter
 // core_pct_at_48k reads in percent, shown with a seconds suffix) and heap allocations inside
-// Process.
+// Process; and the time of a stream start at rates up to the highest the library accepts.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -116,9 +116,9 @@ std::filesystem::path WriteResponseFile() {
   return path;
 }
 
-std::unique_ptr<GfxEngine> MakeEngine(int channels, bool fir) {
+std::unique_ptr<GfxEngine> MakeEngine(int channels, bool fir, int rate = 48000) {
   auto e = std::make_unique<GfxEngine>();
-  e->InitStream(channels, channels, 0, 0, 48000);
+  e->InitStream(channels, channels, 0, 0, rate);
   e->Reset(1);
   Block b;
   b.Add(ModuleConfig, {I(0, channels == 2 ? 2u : 6u), I(1, 1)});
@@ -221,6 +221,24 @@ BENCHMARK(BM_GfxEngine)
     ->Args({2, 480, 0})
     ->Args({6, 480, 0})
     ->Unit(benchmark::kMicrosecond);
+
+// A stream start: a fresh engine set up at a rate and given the whole chain's block, the FIR
+// stage's two 2048-tap responses resampled from 44100 Hz to the rate included.
+void BM_GfxStreamStart(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto e = MakeEngine(6, true, rate);
+    benchmark::DoNotOptimize(e.get());
+  }
+}
+
+BENCHMARK(BM_GfxStreamStart)
+    ->ArgNames({"rate"})
+    ->Arg(8000)
+    ->Arg(48000)
+    ->Arg(192000)
+    ->Arg(384000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qx

@@ -17,6 +17,12 @@ EqBank::EqBank() {
   enabled = 0;
 }
 
+void FillPassThrough(float table[kEqMaxSections][5]) {
+  for (int i = 0; i < kEqMaxSections; ++i) {
+    std::memcpy(table[i], kPassThroughSection, sizeof kPassThroughSection);
+  }
+}
+
 void EqBank::Build(EqBank* bank, int enabled, std::uint32_t mask,
                    const float table[kEqMaxSections][5]) {
   bank->enabled = enabled;
@@ -226,6 +232,10 @@ void DesignPeakingBank(std::uint32_t mask, const float freq[kEqMaxSections], flo
                        const float gainDb[kEqMaxSections]) {
   for (int i = 0; i < kEqMaxSections; ++i) {
     if (((mask >> i) & 1u) == 0) continue;
+    if (detail::AtOrAboveHalfRate(freq[i], rate)) {
+      std::memcpy(coef[i], kPassThroughSection, sizeof kPassThroughSection);
+      continue;
+    }
     if (!detail::DesignInputsValid(freq[i], q[i], rate, 1.0)) continue;
     // Single precision apart from the power; A = 10^(gainDb/40), so the centre moves gainDb.
     const float A = static_cast<float>(std::pow(10.0, static_cast<double>(gainDb[i] * 0.025f)));

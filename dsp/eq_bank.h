@@ -11,6 +11,12 @@ namespace qx {
 
 inline constexpr int kEqMaxSections = 11;
 
+// A section that passes its input unchanged: b0 = 1, every other coefficient 0.
+inline constexpr float kPassThroughSection[5] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+
+// Every record of a table set to the pass-through section.
+void FillPassThrough(float table[kEqMaxSections][5]);
+
 struct EqBank {
   float coef[kEqMaxSections][5];  // the first sectionCount records are the active sections
   float x1[kEqMaxSections], x2[kEqMaxSections], y1[kEqMaxSections], y2[kEqMaxSections];
@@ -30,8 +36,10 @@ struct EqBank {
 };
 
 // Records of the bands whose mask bits (0 to 10) are set, from freq, q and gainDb (dB at the
-// centre); other records are left as they are. A band whose inputs give no stable filter
-// (see filter_design.h) keeps its record.
+// centre); other records are left as they are. A band at or above half the rate (finite
+// positive frequency and rate) becomes the pass-through section, so it neither silences the
+// bank nor keeps a design made for another rate. A band whose other inputs give no stable
+// filter (see filter_design.h) keeps its record.
 void DesignPeakingBank(std::uint32_t mask, const float freq[kEqMaxSections], float rate,
                        const float q[kEqMaxSections], float coef[kEqMaxSections][5],
                        const float gainDb[kEqMaxSections]);

@@ -14,6 +14,12 @@ bool DesignInputsValid(float freq, float q, float rate, double nyquistFactor) {
   return static_cast<double>(freq) * nyquistFactor < static_cast<double>(rate) * 0.5;
 }
 
+bool AtOrAboveHalfRate(float freq, float rate) {
+  if (!std::isfinite(rate) || !(rate > 0.0f)) return false;
+  if (!std::isfinite(freq) || !(freq > 0.0f)) return false;
+  return !(static_cast<double>(freq) < static_cast<double>(rate) * 0.5);
+}
+
 // Poles inside the unit circle: |a2| < 1 and |a1| < 1 + a2.
 bool StableSection(float a1, float a2) { return std::fabs(a2) < 1.0f && std::fabs(a1) < 1.0f + a2; }
 

@@ -27,6 +27,8 @@ bool DesignHighShelf(float freq, float rate, float gainDb, float coef[5]);
 namespace detail {
 // Shared input and result checks of the designers.
 bool DesignInputsValid(float freq, float q, float rate, double nyquistFactor);
+// A finite positive frequency at or above half a finite positive rate.
+bool AtOrAboveHalfRate(float freq, float rate);
 bool StableSection(float a1, float a2);
 bool AllFinite(const float* c, int n);
 }  // namespace detail

@@ -88,12 +88,28 @@ void FirConvolver::SetImpulseResponse(const double* newTaps, int count, double r
 }
 
 void FirConvolver::Resample(double newRate) {
-  if (!taps || !std::isfinite(newRate) || !(newRate > 0.0)) return;
+  FirConvolver* self = this;
+  ResampleTogether(&self, 1, newRate);
+}
+
+void FirConvolver::ResampleTogether(FirConvolver* const* convolvers, int count, double newRate) {
+  if (count < 1) return;
+  FirConvolver& first = *convolvers[0];
+  for (int k = 1; k < count; ++k) {
+    const FirConvolver& other = *convolvers[k];
+    if (!other.taps || other.irLength != first.irLength || other.irRate != first.irRate) {
+      for (int each = 0; each < count; ++each) ResampleTogether(&convolvers[each], 1, newRate);
+      return;
+    }
+  }
+  if (!first.taps || !std::isfinite(newRate) || !(newRate > 0.0)) return;
+  const int irLength = first.irLength;
+  const double irRate = first.irRate;
   const double ratio = newRate / irRate;
   if (ratio == 1.0 || !std::isfinite(ratio) || !(ratio > 0.0)) return;
   const double wanted = std::ceil(static_cast<double>(irLength) * ratio);
   if (wanted > static_cast<double>(kMaxTaps)) {
-    Release();  // the reload could only fail
+    for (int k = 0; k < count; ++k) convolvers[k]->Release();  // the reload could only fail
     return;
   }
   const int m = static_cast<int>(wanted);
@@ -103,24 +119,34 @@ void FirConvolver::Resample(double newRate) {
   const double halfRate = irRate * 0.5;
   const double invRate = 1.0 / irRate;
   const double c = (halfRate * 2.0) / irRate;
-  std::vector<double> resampled(static_cast<std::size_t>(m));
+  constexpr int kMaxTogether = 8;
+  std::vector<double> resampled[kMaxTogether];
+  const int together = count < kMaxTogether ? count : kMaxTogether;
+  for (int k = 0; k < together; ++k) resampled[k].resize(static_cast<std::size_t>(m));
   for (int g = 0; g < m; ++g) {
     const double h = static_cast<double>(g) * r;
-    double sum = 0.0;
+    double sum[kMaxTogether] = {};
     for (int j = -255; j <= 254; ++j) {
       const double i = std::floor(static_cast<double>(j) + h);
+      // Window positions outside the response add nothing; their weights are not needed.
+      if (!(i >= 0.0 && i < static_cast<double>(irLength))) continue;
       const double o = i - h;
       const double w = 0.5 - (0.5 * std::cos(((o * kInv511) + 0.5) * kTwoPi));
       const double u = ((o * kTwoPi) * halfRate) * invRate;
       const double v = u == 0.0 ? 1.0 : std::sin(u) / u;
-      if (i >= 0.0 && i < static_cast<double>(irLength)) {
-        sum = sum + (static_cast<double>(taps[static_cast<std::size_t>(i)]) * ((w * c) * v));
+      const double weight = (w * c) * v;
+      const auto at = static_cast<std::size_t>(i);
+      for (int k = 0; k < together; ++k) {
+        sum[k] = sum[k] + (static_cast<double>(convolvers[k]->taps[at]) * weight);
       }
     }
-    resampled[static_cast<std::size_t>(g)] = sum * r;
+    for (int k = 0; k < together; ++k) resampled[k][static_cast<std::size_t>(g)] = sum[k] * r;
   }
-  Release();
-  SetImpulseResponse(resampled.data(), m, newRate);
+  for (int k = 0; k < together; ++k) {
+    convolvers[k]->Release();
+    convolvers[k]->SetImpulseResponse(resampled[k].data(), m, newRate);
+  }
+  if (count > together) ResampleTogether(convolvers + together, count - together, newRate);
 }
 
 void FirConvolver::Process(const float* in, float* out, int count) {

@@ -53,6 +53,10 @@ struct FirConvolver {
   // rate) and reloads it. Nothing changes for an empty convolver, for the same rate, or for a
   // rate that is not finite and positive.
   void Resample(double newRate);
+  // Resample on each of count convolvers. Responses of one length and rate share the
+  // interpolation weights, which depend on nothing else, so those are computed once for all of
+  // them; each response comes out with the bits Resample gives it alone.
+  static void ResampleTogether(FirConvolver* const* convolvers, int count, double newRate);
   // Convolves count samples of in into out (in may equal out). An empty convolver, or a count
   // of 0 or less, leaves out as it is.
   void Process(const float* in, float* out, int count);

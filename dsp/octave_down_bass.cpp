@@ -55,6 +55,14 @@ void OctaveDownBass::Configure(float lpfFrequency, float lpfQuality, float corne
   gain = outGain;
 }
 
+void OctaveDownBass::Clear() {
+  std::fill(buffer.get(), buffer.get() + length, 0.0f);
+  lowPass1.ClearState();
+  lowPass2.ClearState();
+  dcPrevIn = 0.0f;
+  dcPrevOut = 0.0f;
+}
+
 void OctaveDownBass::Process(float* v, int n) {
   if (n <= 0) return;
   constexpr int kPiece = 512;

@@ -37,6 +37,8 @@ struct OctaveDownBass {
 
   // In place; any length.
   void Process(float* v, int n);
+  // Silence in the ring, the low-passes and the DC blocker; the read and write places stay.
+  void Clear();
 };
 
 }  // namespace qx

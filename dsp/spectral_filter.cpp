@@ -63,7 +63,8 @@ void SpectralFilter::Configure(int enable, int delayEnable, float delayMs, float
   float freq[kEqMaxSections] = {};
   float q[kEqMaxSections] = {};
   float gainDb[kEqMaxSections] = {};
-  float coef[kEqMaxSections][5] = {};
+  float coef[kEqMaxSections][5];
+  FillPassThrough(coef);
   const float* cut = SpectralCutGains(type);
   float f = 0.0f;
   for (int i = 0; i < kBands; ++i) {

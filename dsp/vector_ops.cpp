@@ -1,5 +1,6 @@
 #include "dsp/vector_ops.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -35,6 +36,18 @@ void AccumulateScaledVector(float* dst, const float* src, float g, int n) {
 
 void AddVectors(float* dst, const float* a, const float* b, int n) {
   for (int i = 0; i < n; ++i) dst[i] = a[i] + b[i];
+}
+
+bool ZeroNonFinite(float* v, int n) {
+  std::uint32_t any = 0;
+  for (int i = 0; i < n; ++i) {
+    // An all-ones exponent marks NaN and both infinities.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v[i]);
+    const bool special = (bits & 0x7F800000u) == 0x7F800000u;
+    any |= special ? 1u : 0u;
+    v[i] = special ? 0.0f : v[i];
+  }
+  return any != 0;
 }
 
 }  // namespace qx

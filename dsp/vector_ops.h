@@ -11,5 +11,7 @@ void CopyVector(float* dst, const float* src, int n);        // dst = src
 void AccumulateVector(float* dst, const float* src, int n);  // dst = src + dst
 void AccumulateScaledVector(float* dst, const float* src, float g, int n);  // dst = g*src + dst
 void AddVectors(float* dst, const float* a, const float* b, int n);         // dst = a + b
+// v = 0 where v is NaN or infinite; finite values keep their bits. True when any was zeroed.
+bool ZeroNonFinite(float* v, int n);
 
 }  // namespace qx

@@ -21,9 +21,11 @@ namespace {
 
 constexpr float kMonoDownmixGain = 0.707f;
 
-// Creates both engines or neither; false (and nothing changed) when memory runs out.
+// Creates both engines or neither; false (and nothing changed) when memory runs out or the
+// rate is not a stream rate.
 bool CreatePair(std::int32_t sampleRate, std::int32_t inChannels, std::int32_t outChannels,
                 std::int32_t gfxOutMask) {
+  if (!StreamRateSupported(sampleRate)) return false;
   try {
     auto lfx = std::make_unique<LfxEngine>(inChannels, outChannels, -1, -1, sampleRate);
     auto gfx = std::make_unique<GfxEngine>();
@@ -128,11 +130,13 @@ std::int32_t DllMain(void* /*module*/, std::uint32_t reason, void* /*reserved*/)
 
 using qx::gFlat;
 
-QX_EXPORT void tziInitStream(std::int32_t sampleRate, std::int32_t inChannels,
-                             std::int32_t outChannels) {
+QX_EXPORT std::int32_t tziInitStream(std::int32_t sampleRate, std::int32_t inChannels,
+                                     std::int32_t outChannels) {
   if (gFlat.lfxEngine == nullptr) {
-    if (!qx::CreatePair(sampleRate, inChannels, outChannels, 1)) return;
+    if (!qx::CreatePair(sampleRate, inChannels, outChannels, 1)) return 0;
   } else {
+    // A refused rate leaves the running stream alone.
+    if (!qx::StreamRateSupported(sampleRate)) return 0;
     gFlat.lfxEngine->InitStream(inChannels, outChannels, -1, -1, sampleRate);
     gFlat.gfxEngine->InitStream(inChannels, outChannels, -1, 1, sampleRate);
     gFlat.lfxEngine->Reset();
@@ -140,6 +144,7 @@ QX_EXPORT void tziInitStream(std::int32_t sampleRate, std::int32_t inChannels,
   }
   gFlat.gfxChannels = outChannels;
   gFlat.lfxChannels = inChannels;
+  return 1;
 }
 
 QX_EXPORT std::int32_t tziLoadDSPParams(std::uint32_t wordCount, const std::uint32_t* words) {

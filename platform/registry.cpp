@@ -177,11 +177,16 @@ bool ListEntries(int dir, bool directories, std::vector<std::string>* names) {
     const char* n = entry->d_name;
     if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
     if (std::strncmp(n, kTempPrefix, sizeof kTempPrefix - 1) == 0) continue;
-    struct stat st {};
-    if (::fstatat(dir, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if ((directories && S_ISDIR(st.st_mode)) || (!directories && S_ISREG(st.st_mode))) {
-      names->emplace_back(n);
+    // The entry's own type, where the file system gives it, spares a stat per entry.
+    bool isDirectory = entry->d_type == DT_DIR;
+    bool isFile = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(dir, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      isDirectory = S_ISDIR(st.st_mode);
+      isFile = S_ISREG(st.st_mode);
     }
+    if (directories ? isDirectory : isFile) names->emplace_back(n);
   }
   ::closedir(stream);
   return true;
@@ -292,14 +297,28 @@ RegStatus RegistryKey::DeleteValue(std::u16string_view name) const {
 }
 
 RegStatus RegistryKey::EnumKey(std::uint32_t index, std::u16string* name) const {
-  if (fd_ < 0) return RegStatus::kNotFound;
-  std::vector<std::string> names;
-  if (!ListEntries(fd_, true, &names)) return RegStatus::kFailed;
-  std::sort(names.begin(), names.end());
+  std::vector<std::u16string> names;
+  const RegStatus status = EnumKeys(&names);
+  if (status != RegStatus::kOk) return status;
   if (index >= names.size()) return RegStatus::kNotFound;
-  std::u16string wide;
-  if (!Utf8ToUtf16(names[index], &wide)) return RegStatus::kBadName;
-  *name = std::move(wide);
+  *name = std::move(names[index]);
+  return RegStatus::kOk;
+}
+
+RegStatus RegistryKey::EnumKeys(std::vector<std::u16string>* names) const {
+  if (fd_ < 0) return RegStatus::kNotFound;
+  std::vector<std::string> files;
+  if (!ListEntries(fd_, true, &files)) return RegStatus::kFailed;
+  std::sort(files.begin(), files.end());
+  std::vector<std::u16string> result;
+  result.reserve(files.size());
+  for (const std::string& file : files) {
+    std::u16string wide;
+    // A folder whose name is no valid key name is not a key of this store.
+    if (!Utf8ToUtf16(file, &wide)) continue;
+    result.push_back(std::move(wide));
+  }
+  *names = std::move(result);
   return RegStatus::kOk;
 }
 

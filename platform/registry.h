@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx {
 
@@ -56,8 +57,11 @@ class RegistryKey {
   RegStatus SetString(std::u16string_view name, std::u16string_view text) const;
   RegStatus DeleteValue(std::u16string_view name) const;
 
-  // The name of the index-th sub-key in name order; kNotFound past the last one.
+  // The name of the index-th sub-key in name order; kNotFound past the last one. Each call
+  // lists the whole key: walk a key with EnumKeys instead.
   RegStatus EnumKey(std::uint32_t index, std::u16string* name) const;
+  // Every sub-key's name in name order, from one listing of the key.
+  RegStatus EnumKeys(std::vector<std::u16string>* names) const;
   // Deletes a sub-key (one name) with its values; it must have no sub-keys of its own.
   RegStatus DeleteKey(std::u16string_view name) const;
 

@@ -1,7 +1,6 @@
 #include "engine/gfx_engine/gfx_engine.h"
 
 #include <bit>
-#include <cstring>
 
 #include "dsp/filter_design.h"
 
@@ -84,8 +83,9 @@ void GfxEngine::ClearEnableWords() {
   for (std::int32_t& e : enable_) e = 0;
 }
 
-void GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
+bool GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
                            std::int32_t outMask, std::int32_t sampleRate) {
+  if (!StreamRateSupported(sampleRate)) return false;
   inChannels_ = inChannels;
   channels_ = channels;
   inMask_ = inMask;
@@ -102,9 +102,11 @@ void GfxEngine::InitStream(std::int32_t inChannels, std::int32_t channels, std::
   DesignAndBuild(&w_.centreEq, w_.centreEq.AllBands(), &s_.centreEq, 1);
   DesignAndBuild(&w_.surroundEq, w_.surroundEq.AllBands(), s_.surroundEq, 2);
   DesignAndBuild(&w_.backEq, w_.backEq.AllBands(), s_.backEq, 2);
+  return true;
 }
 
 void GfxEngine::Reset(std::int32_t full) {
+  const PublishMetersOnReturn publish(this);
   for (SymmetricBiquad* f :
        {&s_.pseudoHighPass[0], &s_.pseudoHighPass[1], &s_.midHighPass, &s_.midLowPass,
         &s_.wideningHighPass[0], &s_.wideningHighPass[1], &s_.crossover[0], &s_.crossover[1],
@@ -164,13 +166,26 @@ void GfxEngine::Reset(std::int32_t full) {
                                              : w_.backSynthesis.injectionGain1);
 }
 
-void GfxEngine::GetMeterData(MeterBlock* out) const {
-  if (on_ == 0) {
-    std::memset(out, 0, sizeof(MeterBlock));
-    return;
+void GfxEngine::ClearAllStageStates() {
+  Reset(0);
+  for (TrebleExciter& x : s_.exciter) {
+    x.highPass.ClearState();
+    x.lowPass.ClearState();
   }
-  float* m = out->words;
-  if (w_.agcBoost.active != 0) m[0] = s_.agcBoost.gainOut;
+  for (OctaveDownBass& sub : s_.subBass) sub.Clear();
+  for (MidInjector* m : {&s_.wideningInjector, &s_.centreExtraction, &s_.surroundSynthesis,
+                         &s_.surroundInjection, &s_.backSynthesis, &s_.backInjection}) {
+    m->delay.Clear();
+    m->lowPass.ClearState();
+    m->highPass.ClearState();
+  }
+}
+
+void GfxEngine::GetMeterData(MeterBlock* out) const { meters_.Load(out); }
+
+void GfxEngine::PublishMeters() {
+  float m[12];
+  m[0] = s_.agcBoost.gainOut;
   m[1] = s_.agcCut.gainOut;
   m[2] = s_.fourBand.wideRider.gain;
   m[3] = s_.fourBand.highRider.gain;
@@ -182,6 +197,7 @@ void GfxEngine::GetMeterData(MeterBlock* out) const {
   m[9] = s_.lfeEnhancer.limiterL.gain;
   m[10] = s_.midLimiter.gain;
   m[11] = s_.wideningLimiter[0].gain;
+  meters_.Store(on_ != 0, w_.agcBoost.active != 0, m);
 }
 
 }  // namespace qx

@@ -24,6 +24,7 @@
 #include "engine/gfx_engine/impulse_response_file.h"
 #include "engine/parameters/module_id.h"
 #include "engine/parameters/module_words.h"
+#include "engine/published_meters.h"
 #include "qalvex64.h"
 
 
@@ -36,13 +37,16 @@ class GfxEngine {
   GfxEngine(const GfxEngine&) = delete;
   GfxEngine& operator=(const GfxEngine&) = delete;
 
-  void InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
+  // False, and nothing changed, for a rate outside the stream rates.
+  bool InitStream(std::int32_t inChannels, std::int32_t channels, std::int32_t inMask,
                   std::int32_t outMask, std::int32_t sampleRate);
   std::uint32_t LoadDSPParams(std::uint32_t wordCount, const std::uint32_t* words);
   // One block of the eight channels L, R, C, LFE, SL, SR, BL, BR, in place.
   void Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr, float* bl,
                float* br, std::int32_t frames);
   void Reset(std::int32_t full);
+  // Words 0 to 11 as the last Process, LoadDSPParams or Reset left them (a stream set-up
+  // changes none of them); safe on any thread.
   void GetMeterData(MeterBlock* out) const;
   std::int32_t DetectMono(float l, float r);
 
@@ -187,6 +191,10 @@ class GfxEngine {
  private:
   class Parser;
   struct Block;
+  friend class PublishMetersOnReturn<GfxEngine>;
+
+  // Copies the riders' and limiters' gains and the state words into meters_.
+  void PublishMeters();
 
   using FourBandWords = std::array<std::uint32_t, 39>;
 
@@ -225,6 +233,10 @@ class GfxEngine {
   void Levels(Block& b);
   void Delays(Block& b);
   void EndRules(Block& b);
+  void RecoverFromOverflow(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
+                           float* bl, float* br, std::int32_t n);
+  // The partial reset, and the states it leaves (exciters, sub-bass, injectors).
+  void ClearAllStageStates();
 
   std::int32_t contentLayout_ = 2;
   std::int32_t inChannels_ = 2;
@@ -252,6 +264,7 @@ class GfxEngine {
   std::int32_t outputWhileOff_ = 0;
   std::int32_t reservedWords_[2] = {0, 0};
   std::int32_t enable_[kModuleCount] = {};
+  PublishedMeters<12> meters_;
 
   // This engine's own scratch buffers, so engines can process on different threads.
   float w0_[kMaxBlockFrames];

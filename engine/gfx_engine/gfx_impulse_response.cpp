@@ -13,7 +13,8 @@ void GfxEngine::LoadImpulseResponseFile(std::uint32_t areaBytes, const std::uint
   // The path is at most the record's byte length, a whole number of UTF-16 units, and ends
   // with a zero unit inside that length.
   const std::uint32_t pathBytes = areaBytes - 4;
-  if (pathBytes % 2 != 0) return;
+  // An empty path names no file; its record may end the block, so nothing is read from it.
+  if (pathBytes == 0 || pathBytes % 2 != 0) return;
   const std::size_t maxUnits = pathBytes / 2;
   std::vector<char16_t> units(maxUnits);
   std::memcpy(units.data(), pathWords, pathBytes);
@@ -30,8 +31,10 @@ void GfxEngine::LoadImpulseResponseFile(std::uint32_t areaBytes, const std::uint
   const double rate = static_cast<double>(sampleRate_);
   for (int ch = 0; ch < 2; ++ch) {
     s_.fir[ch].SetImpulseResponse(responses_.response[ch], responses_.length1, 44100.0);
-    s_.fir[ch].Resample(rate);
   }
+  // Both responses share a length and a rate, so their interpolation weights are shared.
+  FirConvolver* const both[2] = {&s_.fir[0], &s_.fir[1]};
+  FirConvolver::ResampleTogether(both, 2, rate);
 }
 
 }  // namespace qx

@@ -126,6 +126,7 @@ std::int32_t GfxEngine::DetectMono(float l, float r) {
 
 void GfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
                         float* bl, float* br, std::int32_t frames) {
+  const PublishMetersOnReturn publish(this);
   FpModeGuard guard;
   Block b{l, r, c, lfe, sl, sr, bl, br, frames, static_cast<std::uint32_t>(channels_),
           processingMode_, contentLayout_, false, false};
@@ -133,6 +134,8 @@ void GfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, flo
     EndRules(b);
     return;
   }
+  // A NaN or infinity from the host counts as silence: no stage may take it into its state.
+  for (float* ch : {l, r, c, lfe, sl, sr, bl, br}) ZeroNonFinite(ch, frames);
   if (w_.levels.muteAll != 0) {
     for (float* ch : {l, r, c, lfe, sl, sr, bl, br}) FillVector(ch, 0.0f, frames);
     EndRules(b);
@@ -195,6 +198,22 @@ void GfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, flo
     OutputStage(b);
   }
   EndRules(b);
+  RecoverFromOverflow(l, r, c, lfe, sl, sr, bl, br, frames);
+}
+
+// A huge finite input sample can still overflow inside a stage. What reaches the output of
+// such a block is silenced and every stage starts over from silence, so nothing of it lasts;
+// the detector states that never reach the output are checked on their own. None of this
+// changes a block whose samples and states are all finite.
+void GfxEngine::RecoverFromOverflow(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
+                                    float* bl, float* br, std::int32_t n) {
+  bool overflowed = false;
+  for (float* ch : {l, r, c, lfe, sl, sr, bl, br}) overflowed = ZeroNonFinite(ch, n) || overflowed;
+  if (overflowed) ClearAllStageStates();
+  if (!std::isfinite(sideEnvelope_) || !std::isfinite(midEnvelope_)) {
+    sideEnvelope_ = 3.051851e-10f;
+    midEnvelope_ = 0.0f;
+  }
 }
 
 // Steps 5 to 23. Returns false when a replace switch ends the block before the output stage.

@@ -1,7 +1,5 @@
 #include "engine/lfx_engine/lfx_engine.h"
 
-#include <cstring>
-
 namespace qx {
 
 LfxEngine::LfxEngine(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
@@ -31,37 +29,39 @@ void LfxEngine::LoadDefaults() {
   processingMode_ = 0;
 }
 
-void LfxEngine::InitStream(std::int32_t inChannels, std::int32_t outChannels,
+bool LfxEngine::InitStream(std::int32_t inChannels, std::int32_t outChannels,
                            std::int32_t inMask, std::int32_t outMask, std::int32_t sampleRate) {
+  if (!StreamRateSupported(sampleRate)) return false;
   inChannels_ = inChannels;
   outChannels_ = outChannels;
   inMask_ = inMask;
   outMask_ = outMask;
   sampleRate_ = sampleRate;
+  return true;
 }
 
 void LfxEngine::Reset() {
+  const PublishMetersOnReturn publish(this);
   levelControl_.gain = 1.0f;
   levelControl_.peak = 0.5f;
   levelControl_.detector.x1 = levelControl_.detector.x2 = 0.0f;
   levelControl_.detector.y1 = levelControl_.detector.y2 = 0.0f;
 }
 
-void LfxEngine::GetMeterData(MeterBlock* out) const {
-  if (on_ == 0) {
-    std::memset(out, 0, sizeof(MeterBlock));
-    return;
-  }
-  if (agcSkip_ == 0) out->words[0] = levelControl_.gainOut;
-}
+void LfxEngine::GetMeterData(MeterBlock* out) const { meters_.Load(out); }
+
+void LfxEngine::PublishMeters() { meters_.Store(on_ != 0, agcSkip_ == 0, {levelControl_.gainOut}); }
 
 void LfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr,
                         float* bl, float* br, std::int32_t frames, float level) {
+  const PublishMetersOnReturn publish(this);
   FpModeGuard guard;
   if (frames > kMaxBlockFrames) return;
   const std::uint32_t in = static_cast<std::uint32_t>(inChannels_);
   const std::uint32_t out = static_cast<std::uint32_t>(outChannels_);
   float* const channels[8] = {l, r, c, lfe, sl, sr, bl, br};
+  // A NaN or infinity from the host counts as silence.
+  for (float* ch : channels) ZeroNonFinite(ch, frames);
 
   if (agcEnable_ != 0 && on_ != 0 && agcSkip_ == 0) {
     levelControl_.ScaleFrames(channels, frames, in > 4 ? 1 : 0);
@@ -120,6 +120,11 @@ void LfxEngine::Process(float* l, float* r, float* c, float* lfe, float* sl, flo
     e = ((level - 0.75f) * 0.40433788f) * 4.0f + 0.5956621f;
   }
   for (float* ch : channels) ScaleVector(ch, e, frames);
+  // A huge finite input can overflow in the fold-down sums: silence what reaches the output
+  // and start the level control afresh.
+  bool overflowed = false;
+  for (float* ch : channels) overflowed = ZeroNonFinite(ch, frames) || overflowed;
+  if (overflowed) Reset();
 }
 
 }  // namespace qx

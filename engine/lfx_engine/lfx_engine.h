@@ -9,6 +9,7 @@
 #include "dsp/fp_mode_guard.h"
 #include "dsp/vector_ops.h"
 #include "engine/parameters/parameter_block.h"
+#include "engine/published_meters.h"
 #include "qalvex64.h"
 
 namespace qx {
@@ -19,13 +20,16 @@ class LfxEngine {
             std::int32_t outMask, std::int32_t sampleRate);
 
   void LoadDefaults();
-  void InitStream(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
+  // False, and nothing changed, for a rate outside the stream rates.
+  bool InitStream(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
                   std::int32_t outMask, std::int32_t sampleRate);
   std::uint32_t LoadDSPParams(std::uint32_t wordCount, const std::uint32_t* words);
   // One block of the eight channels L, R, C, LFE, SL, SR, BL, BR, in place.
   void Process(float* l, float* r, float* c, float* lfe, float* sl, float* sr, float* bl,
                float* br, std::int32_t frames, float level);
   void Reset();
+  // Word 0 as the last Process, LoadDSPParams or Reset left it (a stream set-up changes
+  // nothing in it); safe on any thread.
   void GetMeterData(MeterBlock* out) const;
 
   // Module setters.
@@ -44,6 +48,10 @@ class LfxEngine {
 
  private:
   class Parser;
+  friend class PublishMetersOnReturn<LfxEngine>;
+
+  // Copies the level control's gain and the state words into meters_.
+  void PublishMeters();
   void ConfigureLevelControl();
 
   std::int32_t inChannels_ = 2;
@@ -78,6 +86,7 @@ class LfxEngine {
   std::int32_t reservedWords_[2] = {0, 0};
   std::int32_t keepRear_ = 0;
   std::int32_t agcEnable_ = 0;
+  PublishedMeters<1> meters_;
   float scratch0_[kMaxBlockFrames];
   float scratch1_[kMaxBlockFrames];
 };

@@ -99,6 +99,7 @@ class GfxEngine::Parser final : public ParameterBlockWalker {
 };
 
 std::uint32_t GfxEngine::LoadDSPParams(std::uint32_t wordCount, const std::uint32_t* words) {
+  const PublishMetersOnReturn publish(this);
   Parser parser(this);
   return parser.Walk(wordCount, words, &processingMode_);
 }

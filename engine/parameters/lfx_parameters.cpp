@@ -54,6 +54,7 @@ class LfxEngine::Parser final : public ParameterBlockWalker {
 };
 
 std::uint32_t LfxEngine::LoadDSPParams(std::uint32_t wordCount, const std::uint32_t* words) {
+  const PublishMetersOnReturn publish(this);
   Parser parser(this);
   return parser.Walk(wordCount, words, &processingMode_);
 }

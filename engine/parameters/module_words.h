@@ -18,7 +18,10 @@ struct EqualiserWords {
   float freq[11] = {};
   float q[11] = {};
   float gainDb[11] = {};
-  float coef[11][5] = {};
+  // Records start as pass-through sections (b0 = 1), so a band never designed, or refused at
+  // the stream rate, passes the signal instead of silencing the bank.
+  float coef[11][5] = {{1.0f}, {1.0f}, {1.0f}, {1.0f}, {1.0f}, {1.0f},
+                       {1.0f}, {1.0f}, {1.0f}, {1.0f}, {1.0f}};
 
   // Stores the present words; returns the mask of the bands that the record named.
   std::uint32_t Store(ValueReader& v);

@@ -12,10 +12,18 @@
 #include <bit>
 #include <cstdint>
 
+#include "qalvex64.h"
+
 namespace qx {
 
 inline constexpr std::uint32_t kParameterBlockTag = 0x0A;
 inline constexpr std::uint32_t kVariableLengthFlag = 0x80000000u;
+
+// A stream rate the chain is built for: rings, limiters and the FIR resampler are sized and
+// timed for these rates only.
+constexpr bool StreamRateSupported(std::int32_t rate) {
+  return rate >= kQxMinSampleRate && rate <= kQxMaxSampleRate;
+}
 
 // Number of set bits of a 32-bit word.
 constexpr std::int32_t CountBits(std::uint32_t x) { return std::popcount(x); }

@@ -1,6 +1,7 @@
 #include "host/metering/level_metering.h"
 
 #include <atomic>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/guid.h"
@@ -83,28 +84,25 @@ CLevelMetering::CLevelMetering(std::u16string_view subKey)
 }
 
 void CLevelMetering::Sweep(const RegistryKey& kindKey) {
-  // Announcements whose block nobody holds any more belong to processors that died. After a
-  // deletion the enumeration starts again (the indices moved); after a failed one it goes on,
-  // so an entry that cannot be removed is passed over instead of being found forever.
-  std::uint32_t index = 0;
-  std::u16string childName;
-  while (kindKey.EnumKey(index, &childName) == RegStatus::kOk) {
+  // Announcements whose block nobody holds any more belong to processors that died. One
+  // listing serves the whole sweep, so its cost grows with the number of entries and not with
+  // its square; an entry that cannot be removed is simply passed over.
+  std::vector<std::u16string> children;
+  if (kindKey.EnumKeys(&children) != RegStatus::kOk) return;
+  for (const std::u16string& childName : children) {
+    if (!IsGuidKeyName(childName)) continue;  // not a processor's announcement
     RegistryKey child;
-    if (kindKey.Open(childName, &child) != RegStatus::kOk) {
-      ++index;
-      continue;
-    }
+    if (kindKey.Open(childName, &child) != RegStatus::kOk) continue;
     std::u16string objectName;
     const RegStatus read =
         child.GetString(kMeteringObjectNameValue, kMaxMeteringObjectNameBytes, &objectName);
-    ++index;
     if (read != RegStatus::kOk || !IsMeteringAnnouncement(childName, objectName)) continue;
     SharedMemoryStatus status{};
     auto probe = SharedMemory::Open(objectName, sizeof(MeteringBlock), false, &status);
     if (probe || status != SharedMemoryStatus::kNotFound) continue;  // alive, or cannot tell
     child.DeleteValue(kMeteringObjectNameValue);
     child.Close();
-    if (kindKey.DeleteKey(childName) == RegStatus::kOk) index = 0;
+    kindKey.DeleteKey(childName);
   }
 }
 

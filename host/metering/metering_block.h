@@ -47,10 +47,8 @@ inline constexpr char16_t kMeteringObjectPrefix[] = u"Global\\Morvane.";
 inline constexpr char16_t kGfxSubKey[] = u"GFX";
 inline constexpr char16_t kLfxSubKey[] = u"LFX";
 
-// True when an announcement is one that a processor makes: its key is a braced GUID and its
-// block is named after it. Readers open (and the sweep may remove) only such blocks, so a
-// registry entry cannot point them at another program's shared memory.
-inline bool IsMeteringAnnouncement(std::u16string_view guidKey, std::u16string_view objectName) {
+// True for a braced GUID in text form, the name of a processor's announcement key.
+inline bool IsGuidKeyName(std::u16string_view guidKey) {
   if (guidKey.size() != 38 || guidKey.front() != u'{' || guidKey.back() != u'}') return false;
   for (std::size_t i = 1; i + 1 < guidKey.size(); ++i) {
     const char16_t c = guidKey[i];
@@ -59,6 +57,14 @@ inline bool IsMeteringAnnouncement(std::u16string_view guidKey, std::u16string_v
         (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
     if (dash ? c != u'-' : !hex) return false;
   }
+  return true;
+}
+
+// True when an announcement is one that a processor makes: its key is a braced GUID and its
+// block is named after it. Readers open (and the sweep may remove) only such blocks, so a
+// registry entry cannot point them at another program's shared memory.
+inline bool IsMeteringAnnouncement(std::u16string_view guidKey, std::u16string_view objectName) {
+  if (!IsGuidKeyName(guidKey)) return false;
   const std::u16string_view prefix(kMeteringObjectPrefix);
   return objectName.size() == prefix.size() + guidKey.size() &&
          objectName.substr(0, prefix.size()) == prefix &&

@@ -7,14 +7,15 @@ namespace qx {
 
 CTZGFXProc::CTZGFXProc() : MeteredStream(kGfxSubKey) {}
 
-void CTZGFXProc::InitStream(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
+bool CTZGFXProc::InitStream(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
                             std::int32_t outMask, std::int32_t sampleRate) {
+  if (!StreamRateSupported(sampleRate)) return false;
   inChannels_ = inChannels;
   outChannels_ = outChannels;
   inMask_ = static_cast<std::uint32_t>(inMask);
   outMask_ = static_cast<std::uint32_t>(outMask);
   sampleRate_ = sampleRate;
-  engine_.InitStream(inChannels, outChannels, inMask, outMask, sampleRate);
+  return engine_.InitStream(inChannels, outChannels, inMask, outMask, sampleRate);
 }
 
 std::int32_t CTZGFXProc::SetDSPParams(std::uint32_t byteCount, const std::uint32_t* words) {

@@ -31,7 +31,8 @@ class CTZGFXProc final : public ITZGFXProc, public MeteredStream {
   friend class CTZLFXProc;
   friend class CTZProc;
 
-  void InitStream(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
+  // False, and the stream left as it was, for a rate outside the stream rates.
+  bool InitStream(std::int32_t inChannels, std::int32_t outChannels, std::int32_t inMask,
                   std::int32_t outMask, std::int32_t sampleRate);
   void RunWatchdog(std::uint32_t frames);
 

@@ -20,7 +20,7 @@ void CTZProc::Destroy() { delete this; }
 ITZGFXProc* CTZProc::InitGFXStream(std::int32_t inChannels, std::int32_t outChannels,
                                    std::int32_t inMask, std::int32_t outMask,
                                    std::int32_t sampleRate) {
-  gfx_.InitStream(inChannels, outChannels, inMask, outMask, sampleRate);
+  if (!gfx_.InitStream(inChannels, outChannels, inMask, outMask, sampleRate)) return nullptr;
   return &gfx_;
 }
 
@@ -32,6 +32,7 @@ std::uint32_t CTZProc::MarkStreamStart() {
 ITZLFXProc* CTZProc::CreateLFXProc(std::int32_t inChannels, std::int32_t outChannels,
                                    std::int32_t inMask, std::int32_t outMask,
                                    std::int32_t sampleRate) {
+  if (!StreamRateSupported(sampleRate)) return nullptr;
   try {
     return new CTZLFXProc(&gfx_, inChannels, outChannels, inMask, outMask, sampleRate);
   } catch (...) {

@@ -209,7 +209,8 @@ TEST(DesignPeakingBank, FlatBandPassesTheSignal) {
 
 TEST(DesignPeakingBank, BandWithBadInputsKeepsItsRecord) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float freq[11] = {1000, 1000, 0, 24000, nan, 1000, 1000};
+  const float inf = std::numeric_limits<float>::infinity();
+  const float freq[11] = {1000, 1000, 0, inf, nan, 1000, 1000};
   const float q[11] = {0, -1, 1, 1, 1, nan, 1};
   const float gain[11] = {3, 3, 3, 3, 3, 3, nan};
   Table table;
@@ -223,6 +224,30 @@ TEST(DesignPeakingBank, BandWithBadInputsKeepsItsRecord) {
   DesignPeakingBank(0x7f, ok, 0.0f, q1, table, q1);
   DesignPeakingBank(0x7f, ok, nan, q1, table, q1);
   EXPECT_EQ(std::memcmp(before, table, sizeof table), 0);
+}
+
+// Bands at or above half the rate pass the signal: a record designed at a higher rate does
+// not carry over (10 kHz at 48000 Hz would be a 3.3 kHz boost at 16000 Hz), and a never
+// designed band is not a zero section.
+TEST(DesignPeakingBank, BandAtOrAboveHalfTheRatePassesTheSignal) {
+  const float freq[11] = {1000, 8000, 10000, 7999};
+  const float q[11] = {1, 1, 1, 1};
+  const float gain[11] = {6, 6, 6, 6};
+  Table table;
+  FillDistinct(table);
+  DesignPeakingBank(0xF, freq, 48000, q, table, gain);
+  DesignPeakingBank(0xF, freq, 16000, q, table, gain);
+  for (int band : {1, 2}) {
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(table[band][k], kPassThroughSection[k]) << band;
+  }
+  EqBank bank;
+  EqBank::Build(&bank, 1, 0xF, table);
+  EXPECT_NEAR(20 * std::log10(BankMagnitude(bank, 1000, 16000)), 6.0, 0.1);
+  // The band just below half the rate is still designed at 16000 Hz.
+  for (double f : {100.0, 1000.0, 3000.0, 7000.0}) {
+    const double want = CookbookPeak(1000, 1, 6, f, 16000) * CookbookPeak(7999, 1, 6, f, 16000);
+    EXPECT_NEAR(BankMagnitude(bank, f, 16000), want, 1e-3 * want) << f;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -150,6 +151,41 @@ TEST(FirConvolver, ResamplingOneTapToTwiceTheRateGivesTheWindowedSincValues) {
   ASSERT_EQ(fir.irLength, 2);
   EXPECT_EQ(fir.taps[0], 0.5f);
   EXPECT_NEAR(fir.taps[1], 0.3183069f, 2e-7f);
+}
+
+// Responses resampled together come out with the bits each gets alone, also when the set
+// mixes lengths (resampled one by one then).
+TEST(FirConvolver, ResamplingTogetherGivesEachResponseItsOwnBits) {
+  const auto a = RandomTaps(2048, 11);
+  const auto b = RandomTaps(2048, 12);
+  const auto shortTaps = RandomTaps(300, 13);
+  for (double rate : {8000.0, 48000.0, 96000.0}) {
+    FirConvolver alone[3], together[3];
+    const std::vector<double>* responses[3] = {&a, &b, &shortTaps};
+    for (int k = 0; k < 3; ++k) {
+      const int n = static_cast<int>(responses[k]->size());
+      alone[k].SetImpulseResponse(responses[k]->data(), n, 44100.0);
+      together[k].SetImpulseResponse(responses[k]->data(), n, 44100.0);
+      alone[k].Resample(rate);
+    }
+    FirConvolver* const pair[2] = {&together[0], &together[1]};
+    FirConvolver::ResampleTogether(pair, 2, rate);
+    FirConvolver extra;
+    extra.SetImpulseResponse(a.data(), 2048, 44100.0);
+    FirConvolver* const mixed[2] = {&together[2], &extra};
+    FirConvolver::ResampleTogether(mixed, 2, rate);
+    EXPECT_EQ(std::memcmp(extra.taps.get(), alone[0].taps.get(),
+                          static_cast<std::size_t>(alone[0].irLength) * sizeof(float)),
+              0);
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(together[k].irLength, alone[k].irLength) << rate;
+      EXPECT_EQ(together[k].irRate, rate);
+      EXPECT_EQ(std::memcmp(together[k].taps.get(), alone[k].taps.get(),
+                            static_cast<std::size_t>(alone[k].irLength) * sizeof(float)),
+                0)
+          << k << " at " << rate;
+    }
+  }
 }
 
 // The same rate changes nothing, not even the pending tail; so do rates that are not finite

@@ -39,6 +39,23 @@ TEST(GfxEngine, MeterBlockIsZeroWhileOffAndKeepsWordZeroWithoutTheActiveBoost) {
   EXPECT_EQ(m.words[0], e->stages().agcBoost.gainOut);
 }
 
+TEST(GfxEngine, MeterWordsFollowProcessingAndResets) {
+  // The words a host reads are the engine's state at the end of its last call of any kind.
+  auto e = MakeGfx(2);
+  BlockBuilder b = OnWithCode(2);
+  b.Add(ModuleOutputLimiter, 1, {F(3, -12.0f)});
+  Load(*e, b);
+  Channels c = Channels::Noise(2048, 3, 0.9f);
+  ProcessBlock(*e, c);
+  MeterBlock m;
+  e->GetMeterData(&m);
+  EXPECT_LT(m.words[7], 1.0f);
+  EXPECT_EQ(m.words[7], e->stages().outputLimiter[0].gain);
+  e->Reset(1);
+  e->GetMeterData(&m);
+  EXPECT_EQ(m.words[7], 1.0f);
+}
+
 TEST(GfxEngine, FullResetSetsTheLayoutToTheChannelCountAndPartialKeepsIt) {
   auto e = MakeGfx(8);
   EXPECT_EQ(e->contentLayout(), 8);

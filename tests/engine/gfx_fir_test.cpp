@@ -79,6 +79,27 @@ TEST(GfxFir, PathAreaRulesDecideWhetherTheFileIsRead) {
   }
 }
 
+// A path of byte length 0 is an empty path: nothing is read from the record (which may end
+// the block), the stage goes off, and the record takes its one length word.
+TEST(GfxFir, AnEmptyPathLoadsNothingAndTheBlockGoesOn) {
+  TempDir dir;
+  auto e = MakeGfx(2, 44100);
+  Load(*e, OnWithCode(2, 1));
+  LoadPath(*e, ToU16(dir.Write("g.ir", OneTap(0.5, 0.5).Bytes())));
+  ASSERT_EQ(e->fileLoaded(), 1);
+
+  BlockBuilder last(1);
+  last.Raw({ModuleFir | (1u << 16), 0, 0x80000000u, 0});
+  EXPECT_EQ(Load(*e, last), 1u + 4u + 3u);
+  EXPECT_EQ(e->fileLoaded(), 0);
+
+  BlockBuilder between(1);
+  between.Raw({ModuleFir | (1u << 16), 0, 0x80000000u, 0});
+  between.Add(ModuleLevels, 2, {I(1, 1)});
+  Load(*e, between);
+  EXPECT_EQ(e->words().levels.muteAll, 1);
+}
+
 TEST(GfxFir, AFailedLoadSwitchesTheStageOffAndKeepsTheEarlierResponses) {
   TempDir dir;
   ResponseFile second = OneTap(0.125, 0.5);

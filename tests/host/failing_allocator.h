@@ -17,4 +17,15 @@ class ScopedAllocationFailure {
   ScopedAllocationFailure& operator=(const ScopedAllocationFailure&) = delete;
 };
 
+// Counts the allocations made through operator new while it lives, and the largest request.
+class AllocationWatch {
+ public:
+  AllocationWatch();
+  ~AllocationWatch();
+  AllocationWatch(const AllocationWatch&) = delete;
+  AllocationWatch& operator=(const AllocationWatch&) = delete;
+  std::size_t count() const;
+  std::size_t largest() const;
+};
+
 }  // namespace qx::test

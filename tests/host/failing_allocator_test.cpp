@@ -17,10 +17,22 @@
 
 namespace {
 std::atomic<std::size_t> gFailSize{0};
+std::atomic<bool> gWatching{false};
+std::atomic<std::size_t> gWatchCount{0};
+std::atomic<std::size_t> gWatchLargest{0};
 }  // namespace
 
 namespace qx::test {
 void FailAllocationsOfSize(std::size_t size) { gFailSize.store(size); }
+
+AllocationWatch::AllocationWatch() {
+  gWatchCount.store(0);
+  gWatchLargest.store(0);
+  gWatching.store(true);
+}
+AllocationWatch::~AllocationWatch() { gWatching.store(false); }
+std::size_t AllocationWatch::count() const { return gWatchCount.load(); }
+std::size_t AllocationWatch::largest() const { return gWatchLargest.load(); }
 }  // namespace qx::test
 
 // malloc and free behind new and delete, which the compiler cannot see as a pair.
@@ -28,6 +40,12 @@ void FailAllocationsOfSize(std::size_t size) { gFailSize.store(size); }
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (size != 0 && size == gFailSize.load()) throw std::bad_alloc();
+  if (gWatching.load(std::memory_order_relaxed)) {
+    gWatchCount.fetch_add(1);
+    std::size_t seen = gWatchLargest.load();
+    while (size > seen && !gWatchLargest.compare_exchange_weak(seen, size)) {
+    }
+  }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }

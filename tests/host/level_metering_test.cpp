@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/guid.h"
@@ -239,6 +242,45 @@ TEST_F(LevelMeteringTest, SweepGoesOnWhenEveryDeletionFails) {
   }
   RegistryKey::SetDeleteFailure(false);
   EXPECT_EQ(GfxEntries().size(), 3u);  // the two dead ones, and ours that could not be removed
+}
+
+TEST_F(LevelMeteringTest, SweepOfAFolderOfFiveThousandEntriesTakesOnePass) {
+  // 300 stale announcements among 100 live ones and 4600 entries without a readable name,
+  // interleaved in name order; the old sweep started over after each deletion.
+  SetUpKey(1);
+  std::vector<std::unique_ptr<SharedMemory>> liveBlocks;
+  std::vector<std::string> kept;
+  std::vector<std::string> stale;
+  for (int i = 0; i < 5000; ++i) {
+    Guid guid{};
+    ASSERT_TRUE(CreateGuid(&guid));
+    const std::u16string text = GuidToString(guid);
+    if (i % 50 == 0) {
+      liveBlocks.push_back(SharedMemory::Create(kMeteringObjectPrefix + text, sizeof(MeteringBlock),
+                                                SharedMemoryAccess::kOwner, nullptr));
+      ASSERT_TRUE(liveBlocks.back());
+      Announce(Narrow(text));
+      kept.push_back(Narrow(text));
+    } else if (i % 50 < 4) {
+      Announce(Narrow(text));
+      stale.push_back(Narrow(text));
+    } else {
+      Announce(Narrow(text), u"");
+      kept.push_back(Narrow(text));
+    }
+  }
+  ASSERT_EQ(stale.size(), 300u);
+
+  const auto start = std::chrono::steady_clock::now();
+  Meter meter(kGfxSubKey);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(meter.MeteringEnabled());
+  EXPECT_LT(seconds, 10.0);  // a sanity bound only; the quadratic sweep took minutes here
+
+  kept.push_back(Narrow(meter.MeteringObjectName()).substr(15));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(GfxEntries(), kept);
 }
 
 TEST_F(LevelMeteringTest, PublishesWhenFreeAndAccumulatesWhileTheMonitorHasNotRead) {

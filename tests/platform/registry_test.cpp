@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "support/fake_platform.h"
 
@@ -60,6 +61,10 @@ TEST_F(RegistryTest, EnumeratesSubKeysInNameOrderAndSkipsValues) {
     ASSERT_EQ(parent.Create(n, &child), RegStatus::kOk);
   }
   ASSERT_EQ(parent.SetDword(u"aa", 1), RegStatus::kOk);
+  // Neither a link to a folder nor a folder whose name is not UTF-8 is a key.
+  const fs::path folder = fs::path(root_.Path()) / "P";
+  fs::create_directory_symlink(folder / "a", folder / "ab");
+  fs::create_directory(folder / "b\xff");
   std::u16string name;
   std::u16string all;
   std::uint32_t i = 0;
@@ -69,6 +74,9 @@ TEST_F(RegistryTest, EnumeratesSubKeysInNameOrderAndSkipsValues) {
   }
   EXPECT_EQ(all, u"abc");
   EXPECT_EQ(parent.EnumKey(3, &name), RegStatus::kNotFound);
+  std::vector<std::u16string> names;
+  ASSERT_EQ(parent.EnumKeys(&names), RegStatus::kOk);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"b", u"c"}));
 }
 
 TEST_F(RegistryTest, DeletesValuesAndKeysButNotKeysWithSubKeys) {

@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,7 +17,8 @@
 
 namespace qx::test {
 
-// Installed while it lives. Counter reads and the frequency query can be made to fail.
+// Installed while it lives. Counter reads and the frequency query can be made to fail. Any
+// thread may read it.
 class FakeClock : public ClockSource {
  public:
   FakeClock() { SetClockSource(this); }
@@ -31,26 +33,31 @@ class FakeClock : public ClockSource {
   }
   bool PerformanceCounter(std::int64_t* value) override {
     if (failCounter) return false;
-    *value = ticks;
-    ticks += ticksPerRead;
+    *value = ticks.fetch_add(ticksPerRead);
     return true;
   }
   std::uint32_t Milliseconds() override { return milliseconds; }
 
-  std::int64_t frequency = 1000000;
-  std::int64_t ticks = 0;
-  std::int64_t ticksPerRead = 0;  // added after each counter read
-  std::uint32_t milliseconds = 0;
-  bool failFrequency = false;
-  bool failCounter = false;
+  std::atomic<std::int64_t> frequency{1000000};
+  std::atomic<std::int64_t> ticks{0};
+  std::atomic<std::int64_t> ticksPerRead{0};  // added after each counter read
+  std::atomic<std::uint32_t> milliseconds{0};
+  std::atomic<bool> failFrequency{false};
+  std::atomic<bool> failCounter{false};
 };
 
-// A fresh registry root for the test, removed afterwards; restores the environment.
+// A fresh registry root for the test, removed afterwards; restores the environment. The root
+// sits in a private folder of its own, so a test may look beside it for what must not escape.
 class TempRegistryRoot {
  public:
   TempRegistryRoot() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qx-registry-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      folder_ = pattern;
+      path_ = folder_ + "/hive";
+      std::error_code ignored;
+      std::filesystem::create_directory(path_, ignored);
+    }
     if (const char* old = std::getenv(kRegistryRootVariable)) {
       hadOld_ = true;
       old_ = old;
@@ -63,7 +70,7 @@ class TempRegistryRoot {
     else
       ::unsetenv(kRegistryRootVariable);
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   TempRegistryRoot(const TempRegistryRoot&) = delete;
   TempRegistryRoot& operator=(const TempRegistryRoot&) = delete;
@@ -71,6 +78,7 @@ class TempRegistryRoot {
   const std::string& Path() const { return path_; }
 
  private:
+  std::string folder_;
   std::string path_;
   std::string old_;
   bool hadOld_ = false;

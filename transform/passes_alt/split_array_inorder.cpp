@@ -1,0 +1,35 @@
+// Split-array mid-size transforms and passes of VariantSse2InOrder (the VariantSsse3 code).
+#include "transform/passes_alt/passes_alt.h"
+#include "transform/passes_alt/split_array_body.h"
+
+namespace qx {
+namespace {
+template <bool kInverse>
+using Split = SplitArray<SplitArrayTraits<VariantSse2InOrder>, kInverse>;
+}  // namespace
+
+void ComplexForwardMidSplitV3(const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,
+                              std::int32_t n, const float* stageTwiddles,
+                              const std::int32_t* bitReverseTable, float* work) {
+  Split<false>::Mid(srcRe, srcIm, dstRe, dstIm, static_cast<std::size_t>(n), stageTwiddles,
+                    bitReverseTable, work);
+}
+
+void ComplexInverseMidSplitV3(const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,
+                              std::int32_t n, const float* stageTwiddles,
+                              const std::int32_t* bitReverseTable, float* work) {
+  Split<true>::Mid(srcRe, srcIm, dstRe, dstIm, static_cast<std::size_t>(n), stageTwiddles,
+                   bitReverseTable, work);
+}
+
+void ComplexForwardPassesSplitV3(float* re, float* im, std::int64_t n, const float* stageTwiddles,
+                                 float* work) {
+  Split<false>::Passes(re, im, static_cast<std::size_t>(n), stageTwiddles, work);
+}
+
+void ComplexInversePassesSplitV3(float* re, float* im, std::int64_t n, const float* stageTwiddles,
+                                 float* work) {
+  Split<true>::Passes(re, im, static_cast<std::size_t>(n), stageTwiddles, work);
+}
+
+}  // namespace qx
