@@ -265,16 +265,21 @@ std::string AudioWriter::Failure(const std::string& what) const {
   return "cannot write " + name + ": " + what;
 }
 
+// Without a system error the encoder refused the stream (Vorbis above 192000 Hz, say).
+std::string AudioWriter::Refused(const char* why) const {
+  return "its format does not take " + shape_ + " (libsndfile: " + why + ")";
+}
+
 bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, std::uint32_t mask,
                        std::string* error) {
   path_ = path;
+  shape_ = std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz";
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
   if (!FormatForName(path, &info.format, error)) return false;
   if (!sf_format_check(&info)) {
-    *error = Failure("the format of its extension does not take " + std::to_string(channels) +
-                     " channels at " + std::to_string(sampleRate) + " Hz");
+    *error = Failure("the format of its extension does not take " + shape_);
     return false;
   }
 
@@ -321,6 +326,13 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
     }
   }
 
+  // Replacing is a rename, which the target's own permissions do not stop: ask them first,
+  // as writing into the file would.
+  if (kind_ == Target::kReplace && ::access(target_.c_str(), F_OK) == 0 &&
+      ::access(target_.c_str(), W_OK) != 0) {
+    *error = Failure(SystemError(errno));
+    return false;
+  }
   if (kind_ == Target::kReplace) {
     temp_ = target_ + ".partial-XXXXXX";
     io_.fd = ::mkstemp(temp_.data());
@@ -344,11 +356,19 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
   SF_VIRTUAL_IO callbacks{IoLength, IoSeek, IoRead, IoWrite, IoTell};
   file_ = sf_open_virtual(&callbacks, SFM_WRITE, &info, &io_);
   if (file_ == nullptr) {
-    *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : sf_strerror(nullptr));
+    // Without a system error the encoder refused the stream (Vorbis above 192000 Hz, say).
+    *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : Refused(sf_strerror(nullptr)));
     Abandon();
     return false;
   }
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_AIFF) {
+    maxBytes_ = 0xFFFFFFFFll - 65536;  // room for the header's chunks
+  }
+  frameBytes_ = channels * 4;  // float; no encoding the writer picks is wider
+  // The peak chunk carries the time of writing: without it one input gives one file.
+  sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const std::vector<int> map = ChannelMapOfMask(mask);
   if (static_cast<int>(map.size()) == channels) {
     sf_command(file_, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(map.data()),
@@ -357,9 +377,23 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
   return true;
 }
 
+bool AudioWriter::Holds(std::int64_t frames, std::string* error) const {
+  if (frames <= maxBytes_ / frameBytes_) return true;
+  *error = Failure("a file of this format holds at most 4 GiB of audio; name the output .w64, "
+                   ".rf64 or .caf for more");
+  return false;
+}
+
 bool AudioWriter::Write(const float* interleaved, std::int64_t frames, std::string* error) {
+  // libsndfile goes on past the 32-bit sizes of a RIFF or AIFF header and leaves a file that
+  // reads back short.
+  written_ += frames;
+  if (!Holds(written_, error)) {
+    Abandon();
+    return false;
+  }
   if (sf_writef_float(file_, interleaved, frames) == frames) return true;
-  *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : sf_strerror(file_));
+  *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : Refused(sf_strerror(file_)));
   Abandon();
   return false;
 }

@@ -62,8 +62,12 @@ class AudioWriter {
   bool Open(const std::string& path, int sampleRate, int channels, std::uint32_t mask,
             std::string* error);
   bool Write(const float* interleaved, std::int64_t frames, std::string* error);
+  // Whether the format's header can count this many frames (RIFF and AIFF sizes are 32-bit).
+  bool Holds(std::int64_t frames, std::string* error) const;
   // Finishes the file and puts it in place.
   bool Commit(std::string* error);
+  // The file written beside the target until Commit, empty when there is none.
+  const std::string& partialPath() const { return temp_; }
 
   struct Io {
     int fd = -1;
@@ -74,15 +78,20 @@ class AudioWriter {
   enum class Target { kReplace, kDirect, kSpool };
 
   std::string Failure(const std::string& what) const;
+  std::string Refused(const char* why) const;
   void Abandon();
 
   std::string path_;    // as given
+  std::string shape_;   // "2 channels at 48000 Hz"
   std::string target_;  // the file a replace renames over
   std::string temp_;    // the file beside it
   Target kind_ = Target::kReplace;
   int destination_ = -1;  // where a spooled output is copied at the end
   Io io_;
   SNDFILE* file_ = nullptr;
+  std::int64_t frameBytes_ = 1;
+  std::int64_t written_ = 0;           // frames so far
+  std::int64_t maxBytes_ = INT64_MAX;  // of audio, as the format's header can count them
 };
 
 }  // namespace qx::tools

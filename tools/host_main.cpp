@@ -3,10 +3,14 @@
 // result in the format the output name's extension names. With --report it prints the meter
 // block and the processing load.
 #include <getopt.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +40,56 @@ struct Failure {
 };
 
 [[noreturn]] void Die(const std::string& message) { throw Failure{message}; }
+
+// Ctrl-C, a hang-up or a kill ends the run as an error would: the processing loop sees the
+// signal and unwinds. The partial output is removed at once too, so that a second signal (the
+// default action again) or a read that blocks leaves nothing half written.
+volatile std::sig_atomic_t g_signal = 0;
+char g_partial[PATH_MAX + 32];
+volatile std::sig_atomic_t g_havePartial = 0;
+volatile std::sig_atomic_t g_waitingForInput = 0;  // in a read of a pipe that may stall
+
+extern "C" void OnSignal(int signal) {
+  g_signal = signal;
+  if (g_havePartial != 0) ::unlink(g_partial);
+  // A stalled pipe would hold the run: the partial file is gone, so end now.
+  if (g_waitingForInput != 0) ::raise(signal);  // the action is the default again
+}
+
+// Marks a read of standard input, which the signal handler may end at once.
+class InputWait {
+ public:
+  explicit InputWait(bool pipe) { g_waitingForInput = pipe ? 1 : 0; }
+  ~InputWait() { g_waitingForInput = 0; }
+  InputWait(const InputWait&) = delete;
+  InputWait& operator=(const InputWait&) = delete;
+};
+
+void CatchSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // no SA_RESTART: a waiting read or sleep returns
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // A signal the caller ignores (nohup, a background job) stays ignored.
+    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
+}
+
+std::string Interrupted() { return std::string("interrupted (") + ::strsignal(g_signal) + ")"; }
+
+void CheckSignal() {
+  if (g_signal != 0) Die(Interrupted());
+}
+
+void TrackPartial(const std::string& path) {
+  g_havePartial = 0;
+  if (path.empty() || path.size() >= sizeof g_partial) return;
+  std::memcpy(g_partial, path.c_str(), path.size() + 1);
+  g_havePartial = 1;
+}
 
 struct Options {
   std::string input;
@@ -111,6 +165,7 @@ Options ParseArgs(int argc, char** argv) {
                                  {"version", no_argument, nullptr, kVersion},
                                  {nullptr, 0, nullptr, 0}};
   Options o;
+  bool paramsGiven = false;
   opterr = 0;
   for (;;) {
     const int c = getopt_long(argc, argv, ":p:qh", kLong, nullptr);
@@ -118,6 +173,7 @@ Options ParseArgs(int argc, char** argv) {
     switch (c) {
       case 'p':
         o.params = optarg;
+        paramsGiven = true;
         break;
       case kText:
         o.form = BlockFileForm::kText;
@@ -167,6 +223,10 @@ Options ParseArgs(int argc, char** argv) {
   }
   o.input = argv[optind];
   o.output = argv[optind + 1];
+  // An empty name is most often an unset shell variable: never read as "no block".
+  if (paramsGiven && o.params.empty()) Die("an empty name given for the parameter block");
+  if (o.input.empty()) Die("an empty name given for the input");
+  if (o.output.empty()) Die("an empty name given for the output");
   return o;
 }
 
@@ -346,6 +406,13 @@ class Progress {
   Clock::time_point next_ = start_;
 };
 
+bool IsStandardOutput(const std::string& path) {
+  struct stat named {};
+  struct stat out {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
+
 void Warn(const Options& o, const std::string& message) {
   if (!o.quiet) std::fprintf(stderr, "qalvex64_host: warning: %s\n", message.c_str());
 }
@@ -360,7 +427,12 @@ int Run(const Options& o) {
   }
 
   AudioReader reader;
-  if (!reader.Open(o.input, &error)) Die(error);
+  const bool fromPipe = o.input == "-";
+  {
+    const InputWait wait(fromPipe);
+    if (!reader.Open(o.input, &error)) Die(error);
+  }
+  CheckSignal();
   const std::string inName = o.input == "-" ? "standard input" : o.input;
   const int in = reader.channels();
   const int rate = reader.sampleRate();
@@ -378,6 +450,7 @@ int Run(const Options& o) {
       reader.channelMask() != 0 ? reader.channelMask() : DefaultChannelMask(in);
   std::vector<int> roles;
   if (!RolesOfMask(fileMask, in, &roles, &error)) Die(inName + ": " + error);
+  if (o.flat && o.bypass) Die("--bypass works on the object interface only, not with --flat");
   if (o.flat && o.outChannels != 0 && o.outChannels != in) {
     Die("the flat interface processes in place: --out-channels must match the input");
   }
@@ -426,6 +499,8 @@ int Run(const Options& o) {
 
   AudioWriter writer;
   if (!writer.Open(o.output, rate, out, plan.outMask, &error)) Die(error);
+  TrackPartial(writer.partialPath());
+  if (reader.frames() > 0 && !writer.Holds(reader.frames(), &error)) Die(error);
 
   const int callFrames = o.frames;
   const std::int64_t chunk = static_cast<std::int64_t>(callFrames) * std::max(1, 8192 / callFrames);
@@ -441,7 +516,11 @@ int Run(const Options& o) {
   std::int64_t calls = 0;
   std::int64_t done = 0;
   for (;;) {
-    const std::int64_t got = reader.Read(fileIn.data(), chunk);
+    std::int64_t got = 0;
+    {
+      const InputWait wait(fromPipe);
+      got = reader.Read(fileIn.data(), chunk);
+    }
     if (got <= 0) break;
     const float* source = fileIn.data();
     if (!plan.fold) {
@@ -449,6 +528,7 @@ int Run(const Options& o) {
       source = stream.data();
     }
     for (std::int64_t pos = 0; pos < got; pos += callFrames) {
+      CheckSignal();
       const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(callFrames, got - pos));
       const auto t0 = Clock::now();
       if (o.flat) {
@@ -473,6 +553,7 @@ int Run(const Options& o) {
     progress.Update(done);
   }
   progress.Clear();
+  CheckSignal();
   if (!reader.error().empty()) Die("cannot read " + inName + ": " + reader.error());
   if (reader.frames() >= 0 && done < reader.frames()) {
     const std::string what = inName + ": premature end of file: the header promises " +
@@ -482,6 +563,7 @@ int Run(const Options& o) {
     Warn(o, what);
   }
   if (!writer.Commit(&error)) Die(error);
+  g_havePartial = 0;
 
   if (o.report) {
     MeterBlock meter{};
@@ -490,8 +572,9 @@ int Run(const Options& o) {
     } else {
       lib.proc->GetMeterData(&meter);
     }
-    // The report goes with the audio's other messages when the audio takes standard output.
-    FILE* to = o.output == "-" ? stderr : stdout;
+    // The report goes with the audio's other messages when the audio takes standard output,
+    // by "-" or by a name for it (/dev/stdout, the file standard output is redirected to).
+    FILE* to = o.output == "-" || IsStandardOutput(o.output) ? stderr : stdout;
     const double seconds = static_cast<double>(done) / rate;
     const double load = std::chrono::duration<double>(busy).count();
     std::fprintf(to, "input      %s: %lld frames, %d channels, %d Hz (%.2f s)\n", inName.c_str(),
@@ -524,10 +607,20 @@ int Run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CatchSignals();
+  int status = 0;
   try {
-    return Run(ParseArgs(argc, argv));
+    status = Run(ParseArgs(argc, argv));
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "qalvex64_host: %s\n", failure.message.c_str());
-    return 1;
+    // A failure that the signal caused (a cut read, a removed partial file) is told as such.
+    const std::string message = g_signal != 0 ? Interrupted() : failure.message;
+    std::fprintf(stderr, "qalvex64_host: %s\n", message.c_str());
+    status = 1;
   }
+  if (g_signal != 0) {
+    // The caller learns of the signal as it would without the clean-up.
+    ::signal(g_signal, SIG_DFL);
+    ::raise(g_signal);
+  }
+  return status;
 }

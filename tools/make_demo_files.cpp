@@ -108,7 +108,12 @@ bool WriteImpulseResponses(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "-h" || first == "--help") {
+    std::printf("usage: qalvex64_make_demo_files DIR   (writes DIR/signal.wav and DIR/room.qxir)\n");
+    return 0;
+  }
+  if (argc != 2 || first.empty() || first[0] == '-') {
     std::fprintf(stderr, "usage: qalvex64_make_demo_files DIR\n");
     return 1;
   }

@@ -155,7 +155,10 @@ std::string Level(const MeteringRecord& r) {
 void Watch(double seconds, int intervalMs) {
   std::map<std::u16string, std::unique_ptr<SharedMemory>> open;
   std::map<std::u16string, std::string> seen;  // object name: "GFX {GUID}"
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(seconds));
+  OpenHive();  // a missing registry is the only line, without the heading
   std::printf("peaks in dBFS, slots L R C LFE BL BR SL SR; load = processing time / audio time\n");
   std::fflush(stdout);
   bool any = false;
@@ -204,7 +207,10 @@ void Watch(double seconds, int intervalMs) {
       std::fflush(stdout);
       any = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    // The last look comes no later than the time asked for.
+    auto wake = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+    if (seconds > 0) wake = std::min(wake, end);
+    std::this_thread::sleep_until(wake);
   }
   if (!any) std::printf("no publication seen\n");
 }
@@ -217,7 +223,11 @@ double ParseNumber(const char* text, const char* option, double low, double high
   if (end == text || *end != '\0' || errno != 0 || !(v >= low && v <= high) ||
       (whole && v != static_cast<double>(static_cast<long long>(v)))) {
     char range[64];
-    std::snprintf(range, sizeof range, whole ? "%.0f to %.0f" : "above 0, at most %.0f", low, high);
+    if (whole) {
+      std::snprintf(range, sizeof range, "%.0f to %.0f", low, high);
+    } else {
+      std::snprintf(range, sizeof range, "above 0, at most %.0f", high);
+    }
     Die(std::string("bad value '") + text + "' for " + option + " (" + range + ")");
   }
   return v;
@@ -236,6 +246,7 @@ int main(int argc, char** argv) {
   double seconds = 0;  // 0: until interrupted
   int intervalMs = 250;
   bool group = false;
+  bool watchOption = false;
   opterr = 0;
   for (;;) {
     const int c = getopt_long(argc, argv, ":h", kLong, nullptr);
@@ -243,9 +254,11 @@ int main(int argc, char** argv) {
     switch (c) {
       case kSeconds:
         seconds = ParseNumber(optarg, "--seconds", 1e-3, 1e9, false);
+        watchOption = true;
         break;
       case kInterval:
         intervalMs = static_cast<int>(ParseNumber(optarg, "--interval", 1, 60000, true));
+        watchOption = true;
         break;
       case kGroup:
         group = true;
@@ -264,6 +277,8 @@ int main(int argc, char** argv) {
   }
   if (argc - optind > 1) Die("one command at most (see --help)");
   const std::string command = optind < argc ? argv[optind] : "watch";
+  if (watchOption && command != "watch") Die("--seconds and --interval go with watch only");
+  if (group && command != "enable") Die("--group goes with enable only");
   if (command == "enable" || command == "disable") {
     SetEnabled(command == "enable", group);
   } else if (command == "list") {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,23 @@ bool Fail(std::string* error, std::string message) {
 
 bool FailAt(std::string* error, int line, const std::string& message) {
   return Fail(error, "line " + std::to_string(line) + ": " + message);
+}
+
+// A token as it can be shown on one line: control and non-ASCII bytes as \xNN (a binary
+// file read as text holds NULs and newlines).
+std::string Shown(const std::string& token) {
+  std::string out;
+  for (const char c : token) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 // Words are separated by blanks and commas.
@@ -120,7 +138,10 @@ bool ParseParameterBlockText(const std::string& text, const std::string& baseDir
       const std::string token = lineText.substr(i, end - i);
       std::uint32_t word = 0;
       if (!ParseNumber(token, &word)) {
-        return FailAt(error, line, "'" + token + "' is not a 32-bit word");
+        std::string message = "'";  // built in steps: GCC 12 warns wrongly on "'" + temporary
+        message += Shown(token);
+        message += "' is not a 32-bit word";
+        return FailAt(error, line, message);
       }
       result.push_back(word);
       i = end;

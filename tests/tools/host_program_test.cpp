@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +70,31 @@ void WritePlainWav(const std::string& path, const Audio& a) {
   sf_close(f);
 }
 
+// A mono 16-bit W64 file whose header and length say 2^31 frames, sparse on the disk: its
+// audio as 32-bit float is more than a WAV's header can count.
+void WriteHugeW64(const std::string& path) {
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_W64 | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  const short frame[1] = {0};
+  sf_writef_short(f, frame, 1);
+  sf_close(f);
+  std::string bytes = ReadText(path);
+  const std::size_t data = bytes.find("data\xF3\xAC\xD3\x11");
+  ASSERT_NE(data, std::string::npos);
+  const std::uint64_t audio = std::uint64_t{1} << 32;
+  const std::uint64_t total = data + 24 + audio;
+  std::memcpy(&bytes[16], &total, 8);  // the riff size, then the data chunk's (little-endian)
+  const std::uint64_t chunk = 24 + audio;
+  std::memcpy(&bytes[data + 16], &chunk, 8);
+  bytes.resize(data + 24);
+  std::ofstream(path, std::ios::binary) << bytes;
+  fs::resize_file(path, total);
+}
+
 class HostProgramTest : public ProgramTest {
  protected:
   void Write(const std::string& name, const Audio& a) {
@@ -100,6 +127,9 @@ TEST_F(HostProgramTest, ProcessesTheDemoThroughBothRoadsAlikeAndReportsOnlyWhenA
   EXPECT_EQ(object.channels, 2);
   EXPECT_NE(object.samples, in.samples);  // the preset's stages changed the sound
   EXPECT_EQ(object.samples, Read(Path("flat.wav")).samples);  // one engine, the same calls
+  // The demo compares the two files byte for byte: no chunk stamped with the time of writing.
+  EXPECT_EQ(ReadText(Path("object.wav")).find("PEAK"), std::string::npos);
+  EXPECT_EQ(ReadText(Path("object.wav")), ReadText(Path("flat.wav")));
 }
 
 TEST_F(HostProgramTest, AStreamTheLibraryRefusesEndsWithOneLineNamingTheRate) {
@@ -222,6 +252,10 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
   Write("nine.wav", MakeAudio(2, 10));  // replaced below by a 9-channel plain WAV
   WritePlainWav(Path("nine.wav"), MakeAudio(9, 10));
   WritePlainWav(Path("seven.wav"), MakeAudio(7, 10));  // the usual 7: a back centre
+  Audio fast = MakeAudio(2, 10);
+  fast.sampleRate = 384000;  // above what the Vorbis encoder takes
+  Write("fast.wav", fast);
+  WriteHugeW64(Path("huge.w64"));
   Write("short.wav", MakeAudio(2, 1000));
   fs::resize_file(Path("short.wav"), fs::file_size(Path("short.wav")) - 400);
   fs::create_directories(Path("folder"));
@@ -253,11 +287,16 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
       {Path("nine.wav") + " " + existing, "1 to 8"},
       {Path("seven.wav") + " " + existing, "no place in the processor's layout"},
       {Path("good.wav") + " " + Path("out.xyz"), "extension .xyz"},
+      {Path("fast.wav") + " " + Path("out.ogg"), "does not take 2 channels at 384000 Hz"},
+      {Path("huge.w64") + " " + existing, "holds at most 4 GiB"},
       {Path("good.wav") + " " + Path("no-such-folder/out.wav"), "No such file or directory"},
       {"--flat --out-channels 1 " + good, "flat interface"},
+      {"--flat --bypass " + good, "object interface only"},
       {"--frames 0 " + good, "frame count"},
       {"--frames=12x " + good, "frame count"},
       {"--what " + good, "unknown option"},
+      {"-p '' " + good, "empty name given for the parameter block"},
+      {"'' " + existing, "empty name given for the input"},
       {Path("good.wav"), "an input and an output"},
   };
   for (const Case& c : cases) {
@@ -271,6 +310,7 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
   }
   EXPECT_FALSE(fs::exists(Path("out.xyz")));
+  EXPECT_FALSE(fs::exists(Path("out.ogg")));
 
   // Through a pipe the shortfall shows only at the end: still an error, the output untouched.
   EXPECT_EQ(Shell("cat " + Path("short.wav") + " | " + QX_HOST_PROGRAM + " - " + existing + " 2> " +
@@ -315,14 +355,27 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
             0)
       << err_;
   EXPECT_EQ(Read(Path("piped.wav")).samples, in.samples);
-  // A link into /proc names an open file: written through, the link left alone.
+  // A link into /proc names an open file: written through, the link left alone; the report
+  // keeps out of the audio there too.
   fs::create_symlink("/dev/stdout", Path("stdout-link"));
-  ASSERT_EQ(Shell(std::string(QX_HOST_PROGRAM) + " " + input + " " + Path("stdout-link") +
-                  " | cat > " + Path("linked.wav") + " 2> " + Path("stderr.txt")),
+  ASSERT_EQ(Shell(std::string(QX_HOST_PROGRAM) + " --report " + input + " " +
+                  Path("stdout-link") + " 2> " + Path("stderr.txt") + " | cat > " +
+                  Path("linked.wav")),
             0)
       << err_;
   EXPECT_TRUE(fs::is_symlink(Path("stdout-link")));
   EXPECT_EQ(Read(Path("linked.wav")).samples, in.samples);
+  EXPECT_NE(err_.find("meter block"), std::string::npos) << err_;
+
+  // A read-only file is not replaced behind its permissions (root may write it anyway).
+  if (::geteuid() != 0) {
+    std::ofstream(Path("locked.wav")) << "keep me";
+    fs::permissions(Path("locked.wav"), fs::perms::owner_read);
+    EXPECT_EQ(Run(input + " " + Path("locked.wav")), 1);
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find("Permission denied"), std::string::npos) << err_;
+    EXPECT_EQ(ReadText(Path("locked.wav")), "keep me");
+  }
 
   // A full device is noticed.
   if (fs::exists("/dev/full")) {
@@ -330,6 +383,89 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
     ExpectOneLine("qalvex64_host");
     EXPECT_NE(err_.find("No space left on device"), std::string::npos) << err_;
   }
+}
+
+// In a forked child: becomes the host program with these arguments.
+[[noreturn]] void ExecHost(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(QX_HOST_PROGRAM)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(QX_HOST_PROGRAM, argv.data());
+  _exit(127);
+}
+
+// Starts the host with standard input from inputFd (or its own) and standard error into
+// errPath; returns its process id.
+pid_t StartHost(const std::vector<std::string>& args, int inputFd, const std::string& errPath) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // As from a terminal, whatever this run's caller ignores (a background job ignores SIGINT).
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+    if (inputFd >= 0) ::dup2(inputFd, STDIN_FILENO);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, STDERR_FILENO);
+    ExecHost(args);
+  }
+  return pid;
+}
+
+// The exit of a child, waited for up to a few seconds; -1 when it is still running.
+int WaitStatus(pid_t pid) {
+  for (int i = 0; i < 300; ++i) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST_F(HostProgramTest, ASignalEndsTheRunWithoutAHalfFileAndTheOldOutputStands) {
+  Audio long_ = MakeAudio(2, 48000 * 20);
+  Write("long.wav", long_);
+  const std::string existing = Path("existing.wav");
+  auto partials = [&] {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      n += entry.path().filename().string().find(".partial") != std::string::npos ? 1 : 0;
+    }
+    return n;
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::ofstream(existing) << "keep me";
+    const pid_t pid =
+        StartHost({"--realtime", Path("long.wav"), existing}, -1, Path("stderr.txt"));
+    for (int i = 0; i < 300 && partials() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(partials(), 1);
+    ::kill(pid, signal);
+    const int status = WaitStatus(pid);
+    // The caller sees the signal, as without the clean-up.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(partials(), 0);
+    EXPECT_EQ(ReadText(existing), "keep me");
+    err_ = ReadText(Path("stderr.txt"));
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find("interrupted"), std::string::npos) << err_;
+  }
+
+  // A pipe that stalls does not hold the run.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t pid = StartHost({"-", existing}, pipeFds[0], Path("stderr.txt"));
+  ::close(pipeFds[0]);
+  const std::string head = ReadText(Path("long.wav")).substr(0, 60000);  // within a pipe buffer
+  ASSERT_EQ(::write(pipeFds[1], head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(pid, SIGINT);
+  const int status = WaitStatus(pid);
+  ::close(pipeFds[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(partials(), 0);
+  EXPECT_EQ(ReadText(existing), "keep me");
 }
 
 TEST_F(HostProgramTest, OutputFormatFollowsTheExtension) {
@@ -414,11 +550,7 @@ std::string TerminalStderr(const std::vector<std::string>& args) {
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
-    std::vector<char*> argv{const_cast<char*>(QX_HOST_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(QX_HOST_PROGRAM, argv.data());
-    _exit(127);
+    ExecHost(args);
   }
   std::string text;
   char buffer[4096];

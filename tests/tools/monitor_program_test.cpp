@@ -118,13 +118,46 @@ TEST_F(MonitorProgramTest, EnableCreatesAMissingRegistryOwnerOnlyOrSaysWhatToRun
 }
 
 TEST_F(MonitorProgramTest, RefusesBadNumbersAndUnknownWords) {
-  for (const char* args :
-       {"watch --seconds abc", "watch --seconds -1", "watch --seconds 0", "watch --interval 0",
-        "watch --interval 2.5", "watch --interval 10x", "watch --seconds", "look", "--bogus"}) {
-    SCOPED_TRACE(args);
-    EXPECT_EQ(Monitor(args), 1);
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"watch --seconds abc", "(above 0, at most 1000000000)"},
+      {"watch --seconds -1", "(above 0, at most 1000000000)"},
+      {"watch --seconds 0", "bad value '0'"},
+      {"watch --interval 0", "(1 to 60000)"},
+      {"watch --interval 2.5", "(1 to 60000)"},
+      {"watch --interval 10x", "(1 to 60000)"},
+      {"watch --seconds", "needs a value"},
+      {"enable --seconds 3", "go with watch only"},
+      {"list --interval 100", "go with watch only"},
+      {"list --group", "goes with enable only"},
+      {"look", "unknown command"},
+      {"--bogus", "unknown option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Monitor(c.args), 1);
     ExpectOneLine("qalvex64_monitor");
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
   }
+
+  // Without a registry, watching says only that, with no heading before it.
+  ::setenv(kRegistryRootVariable, Path("none").c_str(), 1);
+  EXPECT_EQ(Monitor("watch --seconds 0.1"), 1);
+  ExpectOneLine("qalvex64_monitor");
+  EXPECT_NE(err_.find("no registry at"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "");
+  ::setenv(kRegistryRootVariable, root_.Path().c_str(), 1);
+}
+
+TEST_F(MonitorProgramTest, WatchStopsAtItsTimeEvenWithALongerInterval) {
+  ASSERT_EQ(Monitor("enable"), 0) << err_;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Monitor("watch --seconds 0.2 --interval 20000"), 0) << err_;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_NE(out_.find("no publication seen"), std::string::npos) << out_;
 }
 
 }  // namespace

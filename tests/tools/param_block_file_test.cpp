@@ -48,6 +48,9 @@ TEST(ParameterBlockTextTest, RejectsWhatIsNotOneWordWithItsLine) {
   std::string error;
   EXPECT_FALSE(ParseParameterBlockText("1\n2\n0x1g\n", "", &words, &error));
   EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+  // A binary block read as text: its bytes are shown, on one line.
+  EXPECT_FALSE(ParseParameterBlockText(std::string("\n\0\x01\xFF", 4), "", &words, &error));
+  EXPECT_NE(error.find("'\\x00\\x01\\xFF'"), std::string::npos) << error;
 }
 
 TEST(ParameterBlockTextTest, PathTokenBecomesLengthAndPaddedUtf16FromTheBlockFolder) {
