@@ -126,8 +126,10 @@ std::vector<Announcement> ListAnnouncements() {
   for (const char16_t* kind : {kGfxSubKey, kLfxSubKey}) {
     RegistryKey kindKey;
     if (meteringKey.Open(kind, &kindKey) != RegStatus::kOk) continue;
-    std::u16string child;
-    for (std::uint32_t i = 0; kindKey.EnumKey(i, &child) == RegStatus::kOk; ++i) {
+    // One listing of the key: a walk by index would list it again for every entry.
+    std::vector<std::u16string> children;
+    if (kindKey.EnumKeys(&children) != RegStatus::kOk) continue;
+    for (const std::u16string& child : children) {
       RegistryKey instance;
       std::u16string name;
       if (kindKey.Open(child, &instance) == RegStatus::kOk &&

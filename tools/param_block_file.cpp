@@ -209,7 +209,8 @@ bool FirPath(const std::uint32_t* words, std::uint32_t byteLength, std::string* 
 
 // An impulse-response file the engine can open: a readable regular file.
 bool CheckReadable(const std::string& path, std::string* reason) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a FIFO named as a response is refused instead of waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *reason = std::strerror(errno);
     return false;

@@ -264,6 +264,8 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
   WriteText("cut.txt", "0x0A  0x00010007 0x7 0  1 2\n");  // three values promised, two given
   WriteText("no-ir.txt", "0x0A  0x00010014 0 0x80000000 \"absent.qxir\"\n");
   WriteText("dir-ir.txt", "0x0A  0x00010014 0 0x80000000 \"folder\"\n");
+  ASSERT_EQ(::mkfifo(Path("ir-fifo").c_str(), 0600), 0);  // no writer: opening must not wait
+  WriteText("fifo-ir.txt", "0x0A  0x00010014 0 0x80000000 \"ir-fifo\"\n");
   WriteText("bad.txt", "0x0A nonsense\n");
   const std::string existing = Path("existing.wav");
   std::ofstream(existing) << "keep me";
@@ -277,6 +279,7 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
       {"-p " + Path("cut.txt") + " " + good, "cut short"},
       {"-p " + Path("no-ir.txt") + " " + good, "No such file or directory"},
       {"-p " + Path("dir-ir.txt") + " " + good, "is a directory"},
+      {"-p " + Path("fifo-ir.txt") + " " + good, "not a regular file"},
       {"-p " + Path("folder") + " " + good, "is a directory"},
       {"-p " + Path("absent.txt") + " " + good, "No such file or directory"},
       {"-p " + Path("bad.txt") + " " + good, "not a 32-bit word"},
