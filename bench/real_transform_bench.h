@@ -36,7 +36,7 @@ struct OurSetup {
   explicit OurSetup(int order, const qx::TransformOps& transforms = qx::kEntryPoints)
       : ops(transforms) {
     ops.createRealSpec(&spec, order, qx::ScaleInverseByN, 1);
-    // The spec's own work bytes plus the room for aligning the buffer (the size query's count).
+    // The RealSpec's own work bytes plus the room for aligning the buffer (the size query's count).
     work.resize(static_cast<std::size_t>(spec->workBytes) + 64);
     const std::size_t n = std::size_t{1} << order;
     src = ops.allocFloats(static_cast<int>(n));

@@ -47,7 +47,7 @@ void* AllocBytesV3(int bytes);
 float* AllocFloatsImplV2(int n);
 void FreeAlignedImplV2(void* p);
 
-// The 256-bit variants' members, same behaviour: slots 5 and 6, and the spec and driver
+// The 256-bit variants' members, same behaviour: slots 5 and 6, and the RealSpec and driver
 // routines of VariantAvx and VariantAvxFma.
 float* AllocFloatsImplV5(int n);
 void FreeAlignedImplV5(void* p);
