@@ -209,6 +209,66 @@ std::string AudioReader::error() const {
   return sf_error(file_) == SF_ERR_NO_ERROR ? std::string() : sf_strerror(file_);
 }
 
+namespace {
+
+std::uint32_t Le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutLe32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace
+
+// libsndfile writes the format chunk of a float WAV without its cbSize word (16 bytes, not
+// 18). The header is rebuilt in place with the word added and the padding chunk that aligns
+// the audio two bytes shorter, so nothing after the header moves:
+//
+//   before:  RIFF WAVE | fmt 16 | fact 4 | PAD n     | data ...
+//   after:   RIFF WAVE | fmt 18 | fact 4 | PAD n - 2 | data ...
+//
+// A header of any other shape is left as it is (still a valid file). Returns an errno, 0 on
+// success.
+int AudioWriter::CompleteFloatFormatChunk(int fd) {
+  unsigned char head[512];
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
+  if (got < 0) return 0;  // not readable here: the header stays as written
+  const std::size_t n = static_cast<std::size_t>(got);
+  if (n < 12 + 24 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0 ||
+      std::memcmp(head + 12, "fmt ", 4) != 0 || Le32(head + 16) != 16 ||
+      head[20] != 3 || head[21] != 0) {
+    return 0;
+  }
+  // The chunks after fmt, up to the padding chunk just before the audio.
+  std::size_t pos = 12 + 8 + 16;
+  std::size_t pad = 0;
+  while (pos + 8 <= n && std::memcmp(head + pos, "data", 4) != 0) {
+    const std::uint32_t size = Le32(head + pos + 4);
+    if (std::memcmp(head + pos, "PAD ", 4) == 0 || std::memcmp(head + pos, "JUNK", 4) == 0) {
+      pad = pos;
+    }
+    pos += 8 + size + (size & 1u);
+  }
+  if (pos + 8 > n || pad == 0 || Le32(head + pad + 4) < 2 ||
+      pad + 8 + Le32(head + pad + 4) != pos) {
+    return 0;
+  }
+  unsigned char out[512];
+  std::memcpy(out, head, 36);
+  PutLe32(out + 16, 18);
+  out[36] = 0;  // cbSize
+  out[37] = 0;
+  std::memcpy(out + 38, head + 36, pad - 36);  // fact and whatever precedes the padding
+  const std::size_t newPad = pad + 2;
+  std::memcpy(out + newPad, head + pad, 4);
+  PutLe32(out + newPad + 4, Le32(head + pad + 4) - 2);
+  std::memset(out + newPad + 8, 0, pos - (newPad + 8));
+  const ssize_t put = ::pwrite(fd, out, pos, 0);
+  if (put < 0) return errno;
+  return static_cast<std::size_t>(put) == pos ? 0 : EIO;
+}
+
 bool AudioWriter::FormatForName(const std::string& path, int* format, std::string* error) {
   const std::string ext = path == "-" ? "" : Extension(path);
   if (ext.empty() || ext == "wav" || ext == "wave") {
@@ -278,6 +338,15 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
   info.samplerate = sampleRate;
   info.channels = channels;
   if (!FormatForName(path, &info.format, error)) return false;
+  // A float WAVE_FORMAT_EXTENSIBLE header makes some readers warn; the plain float header
+  // says as much when the channels are in the usual order of their count, so that form is
+  // written then (its format chunk completed on Commit).
+  completeFormatChunk_ = false;
+  if (info.format == (SF_FORMAT_WAVEX | SF_FORMAT_FLOAT) &&
+      (mask == 0 || mask == DefaultChannelMask(channels))) {
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    completeFormatChunk_ = true;
+  }
   if (!sf_format_check(&info)) {
     *error = Failure("the format of its extension does not take " + shape_);
     return false;
@@ -407,6 +476,8 @@ bool AudioWriter::Commit(std::string* error) {
     return false;
   }
   int failure = 0;
+  // Straight through to a device, the descriptor is write-only: its header stays as written.
+  if (completeFormatChunk_ && kind_ != Target::kDirect) failure = CompleteFloatFormatChunk(io_.fd);
   if (kind_ == Target::kSpool) {
     // The whole file, copied to where it goes.
     std::vector<char> buffer(1 << 16);

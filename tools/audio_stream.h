@@ -55,7 +55,8 @@ class AudioWriter {
   AudioWriter& operator=(const AudioWriter&) = delete;
 
   // The libsndfile format that the name's extension stands for: WAV (32-bit float with a
-  // full format chunk and its channel mask) for .wav, "-" and names without an extension.
+  // full format chunk; WAVE_FORMAT_EXTENSIBLE with the channel mask when the channels are not
+  // in the usual order of their count) for .wav, "-" and names without an extension.
   static bool FormatForName(const std::string& path, int* format, std::string* error);
 
   // mask: the channel mask to record where the format keeps one (0: none).
@@ -80,12 +81,14 @@ class AudioWriter {
   std::string Failure(const std::string& what) const;
   std::string Refused(const char* why) const;
   void Abandon();
+  static int CompleteFloatFormatChunk(int fd);
 
   std::string path_;    // as given
   std::string shape_;   // "2 channels at 48000 Hz"
   std::string target_;  // the file a replace renames over
   std::string temp_;    // the file beside it
   Target kind_ = Target::kReplace;
+  bool completeFormatChunk_ = false;  // a plain float WAV, its format chunk to complete
   int destination_ = -1;  // where a spooled output is copied at the end
   Io io_;
   SNDFILE* file_ = nullptr;

@@ -21,6 +21,7 @@
 
 #include "qalvex64.h"
 #include "tests/tools/program_fixture.h"
+#include "tools/channel_layout.h"
 #include "tools/wav_file.h"
 
 #ifndef QX_DEMO_DIR
@@ -48,6 +49,11 @@ Audio MakeAudio(int channels, int frames, std::uint32_t mask = 0) {
 }
 
 // Each channel one constant.
+// The layout a file's channels are in: its mask, or without one the usual order of its count.
+std::uint32_t LayoutMask(const Audio& a) {
+  return a.mask != 0 ? a.mask : qx::tools::DefaultChannelMask(a.channels);
+}
+
 Audio ConstantAudio(const std::vector<float>& levels, int frames, std::uint32_t mask) {
   Audio a;
   a.sampleRate = 48000;
@@ -172,7 +178,7 @@ TEST_F(HostProgramTest, EveryChannelOfAStreamWithoutSpeakerConfigurationPassesUn
         EXPECT_EQ(out.channels, c.channels);
         EXPECT_EQ(out.samples, in.samples);
         if (c.mask != 0 && c.channels > 1) {
-          EXPECT_EQ(out.mask, c.mask);
+          EXPECT_EQ(LayoutMask(out), c.mask);
         }
       }
     }
@@ -199,7 +205,7 @@ TEST_F(HostProgramTest, MoreOutputChannelsTakeTheUsualLayoutWithTheNewOnesSilent
   ASSERT_EQ(Run("--out-channels 6 " + Path("in.wav") + " " + Path("out.wav")), 0) << err_;
   const Audio out = Read(Path("out.wav"));
   ASSERT_EQ(out.channels, 6);
-  EXPECT_EQ(out.mask, 0x3Fu);
+  EXPECT_EQ(LayoutMask(out), 0x3Fu);
   for (int f = 0; f < 300; ++f) {
     for (int c = 0; c < 6; ++c) {
       EXPECT_EQ(out.samples[f * 6 + c], c < 2 ? in.samples[f * 2 + c] : 0.0f) << f << " " << c;
@@ -220,7 +226,7 @@ TEST_F(HostProgramTest, FewerOutputChannelsFoldDownThroughTheDownmix) {
     EXPECT_NEAR(two.samples[0], l + 0.707f * c + 0.5f * lfe + sl, 1e-6);
     EXPECT_NEAR(two.samples[1], r + 0.707f * c + 0.5f * lfe + sr, 1e-6);
     EXPECT_EQ(two.samples[1998], two.samples[0]);
-    EXPECT_EQ(two.mask, 0x3u);
+    EXPECT_EQ(LayoutMask(two), 0x3u);
   }
   // 7.1 to 5.1: each surround channel takes in the back one on its side, at 0.707.
   const std::vector<float> eight = {0.5f, -0.5f, 0.25f, 0.125f, 0.0625f, -0.0625f, 0.03125f, 0.1f};
@@ -231,7 +237,7 @@ TEST_F(HostProgramTest, FewerOutputChannelsFoldDownThroughTheDownmix) {
   for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(six.samples[ch], eight[ch]) << ch;
   EXPECT_NEAR(six.samples[4], 0.707f * (eight[4] + eight[6]), 1e-6);
   EXPECT_NEAR(six.samples[5], 0.707f * (eight[5] + eight[7]), 1e-6);
-  EXPECT_EQ(six.mask, 0x3Fu);
+  EXPECT_EQ(LayoutMask(six), 0x3Fu);
 
   // Counts the downmix cannot reach are refused.
   Write("three.wav", MakeAudio(3, 10, 0x7));
@@ -490,7 +496,23 @@ TEST_F(HostProgramTest, OutputFormatFollowsTheExtension) {
   std::uint32_t fmtSize = 0;
   std::memcpy(&fmtSize, bytes.data() + 16, 4);
   EXPECT_GE(fmtSize, 18u);
+  // Channels in the usual order: the plain float tag with its cbSize word (18 bytes), the form
+  // every reader takes without a warning; the audio reads back as it went in.
+  EXPECT_EQ(fmtSize, 18u);
+  EXPECT_EQ(bytes.substr(20, 2), std::string("\x03\x00", 2));
+  EXPECT_EQ(bytes.substr(36, 2), std::string("\x00\x00", 2));
   EXPECT_EQ(Read(Path("out.WAV")).samples, in.samples);
+
+  // Any other layout keeps its mask in the extensible format chunk.
+  const Audio side = MakeAudio(6, 500, 0x60F);
+  Write("side.wav", side);
+  ASSERT_EQ(Run(Path("side.wav") + " " + Path("side-out.wav")), 0) << err_;
+  const std::string sideBytes = ReadText(Path("side-out.wav"));
+  ASSERT_GT(sideBytes.size(), 44u);
+  EXPECT_EQ(sideBytes.substr(20, 2), std::string("\xFE\xFF", 2));
+  const Audio sideOut = Read(Path("side-out.wav"));
+  EXPECT_EQ(sideOut.mask, 0x60Fu);
+  EXPECT_EQ(sideOut.samples, side.samples);
 }
 
 // Peak resident memory of a child that streams frames of mono audio from a pipe to /dev/null.
