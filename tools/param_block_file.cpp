@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -78,13 +79,16 @@ bool AppendPath(const std::string& raw, const std::string& baseDir,
 }
 
 bool ParseNumber(const std::string& token, std::uint32_t* word) {
+  // The whole token must be the number: a zero byte inside it (a binary file read as text) ends
+  // the C string early, so the ends are compared, not the byte at the end.
   const char* s = token.c_str();
+  const char* const tokenEnd = s + token.size();
   char* end = nullptr;
   errno = 0;
   const bool hex = token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X');
   if (hex) {
     const unsigned long long v = std::strtoull(s + 2, &end, 16);
-    if (errno != 0 || *end != '\0' || end == s + 2 || v > 0xFFFFFFFFull || token[2] == '-' ||
+    if (errno != 0 || end != tokenEnd || end == s + 2 || v > 0xFFFFFFFFull || token[2] == '-' ||
         token[2] == '+')
       return false;
     *word = static_cast<std::uint32_t>(v);
@@ -97,12 +101,12 @@ bool ParseNumber(const std::string& token, std::uint32_t* word) {
     if (!body.empty() && (body.back() == 'f' || body.back() == 'F')) body.pop_back();
     const float v = std::strtof(body.c_str(), &end);
     if (errno == ERANGE && std::isinf(v)) return false;
-    if (end == body.c_str() || *end != '\0') return false;
+    if (end == body.c_str() || end != body.c_str() + body.size()) return false;
     *word = std::bit_cast<std::uint32_t>(v);
     return true;
   }
   const long long v = std::strtoll(s, &end, 10);
-  if (errno != 0 || end == s || *end != '\0' || v < INT32_MIN || v > 0xFFFFFFFFll) return false;
+  if (errno != 0 || end == s || end != tokenEnd || v < INT32_MIN || v > 0xFFFFFFFFll) return false;
   *word = static_cast<std::uint32_t>(v);
   return true;
 }
@@ -196,10 +200,13 @@ std::string Hex(std::uint32_t v) {
   return text;
 }
 
-// The path of a FIR record: byteLength bytes of UTF-16 from words[0] on, ending in a zero unit.
-bool FirPath(const std::uint32_t* words, std::uint32_t byteLength, std::string* path) {
+// The path of a FIR record: UTF-16 from words[0] on, ending in a zero unit within its byteLength
+// bytes and within the wordCount words its record spans.
+bool FirPath(const std::uint32_t* words, std::size_t wordCount, std::uint32_t byteLength,
+             std::string* path) {
   std::u16string wide;
-  for (std::uint32_t unit = 0; unit < byteLength / 2; ++unit) {
+  const std::size_t units = std::min<std::size_t>(byteLength / 2, 2 * wordCount);
+  for (std::size_t unit = 0; unit < units; ++unit) {
     const char16_t c = static_cast<char16_t>(words[unit / 2] >> (16 * (unit % 2)));
     if (c == u'\0') return Utf16ToUtf8(wide, path);
     wide.push_back(c);
@@ -248,12 +255,26 @@ bool CheckParameterBlock(const std::vector<std::uint32_t>& words, BlockSummary* 
     const std::uint32_t flags = words[i + 1];
     const std::uint32_t flags2 = words[i + 2];
     const bool variable = (flags2 & kVariableLength) != 0;
+    // The words the setters read are counted apart from the words the record spans (a bit-31
+    // record spans the remembered length, whatever its flags): the engines stop at a record whose
+    // value words run past the block, and nothing here reads them unless they lie inside it.
+    const std::size_t values = static_cast<std::size_t>(std::popcount(flags)) +
+                               static_cast<std::size_t>(std::popcount(flags2 & ~kVariableLength));
+    if (i + 3 + values > n) {
+      return Fail(error, where + " (module " + std::to_string(id) +
+                             ") is cut short: its value words (" + std::to_string(values) +
+                             ") run past the block");
+    }
     if (variable && id == kFirModule) {
       if (i + 4 > n) return Fail(error, where + " (FIR) is cut short: no path length");
       const std::uint32_t bytes = words[i + 3];
       if (bytes > kMaxPathBytes) {
         return Fail(error, where + " (FIR) carries a path of " + std::to_string(bytes) +
                                " bytes; the engine reads at most " + std::to_string(kMaxPathBytes));
+      }
+      if (bytes % 2 != 0) {
+        return Fail(error, where + " (FIR) carries a path of " + std::to_string(bytes) +
+                               " bytes, not whole UTF-16 units; the engine would load no file");
       }
       remembered = bytes + 4;
     }
@@ -270,9 +291,11 @@ bool CheckParameterBlock(const std::vector<std::uint32_t>& words, BlockSummary* 
       result.speakerConfig = code >= 2 && code <= 13 ? code : 2;
     }
     if (variable && id == kFirModule) {
+      // The record spans its length word and bytes / 4 path words: with a length that is not a
+      // multiple of 4 its last path unit would be the next record's id word.
       std::string path;
-      if (!FirPath(&words[i + 4], words[i + 3], &path)) {
-        return Fail(error, where + " (FIR) holds no path ending in a zero within its length");
+      if (!FirPath(words.data() + i + 4, length - 4, words[i + 3], &path)) {
+        return Fail(error, where + " (FIR) holds no path ending in a zero within its record");
       }
       std::string reason;
       if (!CheckReadable(path, &reason)) {

@@ -34,8 +34,9 @@ struct BlockSummary {
 };
 
 // Checks a block as the engines frame it: a header they take (tag 0x0A, mode 0 to 3), records
-// that end inside the block and a block that ends with its last record, FIR paths that fit the
-// record and name readable files. False with a one-line reason.
+// whose value words and spans end inside the block and a block that ends with its last record,
+// FIR paths of whole UTF-16 units that end inside their record and name readable files. Reads
+// no word outside the block. False with a one-line reason.
 bool CheckParameterBlock(const std::vector<std::uint32_t>& words, BlockSummary* summary,
                          std::string* error);
 

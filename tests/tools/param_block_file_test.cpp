@@ -44,6 +44,13 @@ TEST(ParameterBlockTextTest, RejectsWhatIsNotOneWordWithItsLine) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(words, std::vector<std::uint32_t>{7}) << bad;  // untouched on failure
   }
+  // A zero byte inside a token (a binary file read as text) does not end the number there.
+  for (const std::string& bad :
+       {std::string("7\0", 2), std::string("0x7\0", 4), std::string("1.5\0f", 5)}) {
+    std::vector<std::uint32_t> words;
+    std::string error;
+    EXPECT_FALSE(ParseParameterBlockText(bad, "", &words, &error)) << bad.size();
+  }
   std::vector<std::uint32_t> words;
   std::string error;
   EXPECT_FALSE(ParseParameterBlockText("1\n2\n0x1g\n", "", &words, &error));
@@ -157,6 +164,39 @@ TEST_F(ParameterBlockFileTest, CheckFramesRecordsAsTheEnginesDoAndCollectsWhatTh
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(CheckParameterBlock(c.words, &summary, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+// Blocks the fuzzer found reading a word past the block: a record's value words that its span
+// does not cover, and FIR path lengths that cover no path word of their record. Each is refused
+// with one line, and none reads outside the block (the address sanitizer sees to that).
+TEST(ParameterBlockCheckTest, ReadsNothingPastTheBlockOrThePathsRecord) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      // A configuration record of bit 31 before any FIR record spans 3 words, but its code (and
+      // two more flagged words) would follow them.
+      {"0x0A 0x0000 41 0x80000000", "its value words (3) run past the block"},
+      {"0x0A 0x0000 1 0x80000000", "its value words (1) run past the block"},
+      // A path of 2 bytes: its record spans 3 + 6 / 4 words, the length word and no path word.
+      {"0x0A 0x00000001 0 0 0x00010014 0 0x80000000 2", "no path ending in a zero"},
+      // "ab" of 6 bytes: its zero unit would be the next record's id word.
+      {"0x0A 0x10014 0 0x80000000 6 0x00620061 0x0000 1 0 2", "no path ending in a zero"},
+      {"0x0A 0x10014 0 0x80000000 3 0x0061", "not whole UTF-16 units"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::uint32_t> words;
+    std::string error;
+    ASSERT_TRUE(ParseParameterBlockText(c.text, "", &words, &error)) << error;
+    // Exactly the block's words, so a read past them is a read past the allocation.
+    words.shrink_to_fit();
+    BlockSummary summary;
+    EXPECT_FALSE(CheckParameterBlock(words, &summary, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 }
 
