@@ -2,6 +2,7 @@
 // (44100 Hz responses, little-endian header words and doubles).
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
