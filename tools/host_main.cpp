@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/clock.h"
 #include "qalvex64.h"
 #include "tools/audio_stream.h"
 #include "tools/channel_layout.h"
@@ -413,6 +414,25 @@ bool IsStandardOutput(const std::string& path) {
          named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
+// Rendering a file, the program holds the millisecond timer that the library's watchdog reads:
+// a pause of the program's own (a stalled pipe, a stopped process, a loaded machine) is no
+// interrupted stream, and the output is the same whatever the timing. Real-time runs keep the
+// running timer and so the watchdog.
+class TimerHold {
+ public:
+  explicit TimerHold(bool hold) : held_(hold) {
+    if (held_) qx::HoldSystemTimer();
+  }
+  ~TimerHold() {
+    if (held_) qx::ReleaseSystemTimer();
+  }
+  TimerHold(const TimerHold&) = delete;
+  TimerHold& operator=(const TimerHold&) = delete;
+
+ private:
+  bool held_;
+};
+
 void Warn(const Options& o, const std::string& message) {
   if (!o.quiet) std::fprintf(stderr, "qalvex64_host: warning: %s\n", message.c_str());
 }
@@ -462,6 +482,7 @@ int Run(const Options& o) {
                               std::to_string(rate) + " Hz";
 
   // The stream starts and takes its blocks before anything is written.
+  const TimerHold timer(!o.realtime);
   Library lib;
   std::int32_t parseResult = 0;
   if (o.flat) {

@@ -477,6 +477,80 @@ TEST_F(HostProgramTest, ASignalEndsTheRunWithoutAHalfFileAndTheOldOutputStands) 
   EXPECT_EQ(ReadText(existing), "keep me");
 }
 
+// Writes all of text into a descriptor.
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The size of the partial output in a folder, 0 while there is none.
+std::uintmax_t PartialSize(const fs::path& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().filename().string().find(".partial") != std::string::npos) {
+      return entry.file_size(ec);
+    }
+  }
+  return 0;
+}
+
+TEST_F(HostProgramTest, APauseLeavesAFileRenderAsItIsAndResetsARealtimeRun) {
+  // The preset's filters, delays and limiter carry state, so a reset shows in the samples.
+  constexpr int kFrames = 19200;
+  constexpr int kChunk = 8160;  // frames of one read at 480 frames a call
+  Write("in.wav", MakeAudio(2, kFrames));
+  const std::string input = ReadText(Path("in.wav"));
+  const std::size_t half = input.size() / 2;  // past the first chunk, short of the second
+  ASSERT_EQ(Run("-p " + Demo("preset.txt") + " " + Path("in.wav") + " " + Path("ref.wav")), 0)
+      << err_;
+  const std::string reference = ReadText(Path("ref.wav"));
+
+  // A pipe that stalls for twice the watchdog's 100 ms.
+  ASSERT_EQ(Shell("(head -c " + std::to_string(half) + " " + Path("in.wav") + "; sleep 0.2; tail -c +" +
+                  std::to_string(half + 1) + " " + Path("in.wav") + ") | " + QX_HOST_PROGRAM +
+                  " -p " + Demo("preset.txt") + " - " + Path("stalled.wav") + " 2> " +
+                  Path("stderr.txt")),
+            0)
+      << err_;
+  EXPECT_TRUE(ReadText(Path("stalled.wav")) == reference);
+
+  // Stopped for half a second (Ctrl-Z, then fg) once its first chunk is written.
+  auto stopped = [&](std::vector<std::string> args) {
+    int pipeFds[2];
+    EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);  // the child holds no writing end
+    const pid_t pid = StartHost(args, pipeFds[0], Path("stderr.txt"));
+    ::close(pipeFds[0]);
+    EXPECT_TRUE(WriteAll(pipeFds[1], input.substr(0, half)));
+    for (int i = 0; i < 500 && PartialSize(dir_) < kChunk * 8; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(PartialSize(dir_), kChunk * 8u);
+    ::kill(pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(WriteAll(pipeFds[1], input.substr(half)));
+    ::close(pipeFds[1]);
+    const int status = WaitStatus(pid);
+    err_ = ReadText(Path("stderr.txt"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << err_;
+  };
+  stopped({"-p", Demo("preset.txt"), "-", Path("stopped.wav")});
+  EXPECT_TRUE(ReadText(Path("stopped.wav")) == reference);
+
+  // Paced as a live host, the library's watchdog still takes the pause for an interruption and
+  // resets the effects: the same up to the pause, different from there on.
+  stopped({"--realtime", "-p", Demo("preset.txt"), "-", Path("live.wav")});
+  const std::vector<float> expected = Read(Path("ref.wav")).samples;
+  const std::vector<float> live = Read(Path("live.wav")).samples;
+  ASSERT_EQ(live.size(), expected.size());
+  EXPECT_TRUE(std::equal(live.begin(), live.begin() + kChunk * 2, expected.begin()));
+  EXPECT_FALSE(std::equal(live.begin() + kChunk * 2, live.end(), expected.begin() + kChunk * 2));
+}
+
 TEST_F(HostProgramTest, OutputFormatFollowsTheExtension) {
   const Audio in = MakeAudio(2, 500);
   Write("in.wav", in);
