@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -197,6 +198,87 @@ TEST_F(HostProgramTest, ABlockThatSetsTheSpeakerConfigurationDecidesTheLayout) {
   for (std::size_t i = 0; i < in.samples.size(); ++i) {
     EXPECT_EQ(out.samples[i], i % 6 < 2 ? in.samples[i] : 0.0f) << i;
   }
+}
+
+TEST_F(HostProgramTest, ChannelsTheBlocksLayoutSilencesAreNamedInOneWarning) {
+  const std::string preset = Demo("preset.txt");  // stereo, with effects
+  WriteText("stereo.txt", "0x0A  0x0 0x1 0  2\n");  // the preset's speaker configuration alone
+  WriteText("quad41.txt", "0x0A  0x0 0x1 0  9\n");  // L R LFE and the surround pair
+  WriteText("full51.txt", "0x0A  0x0 0x1 0  6\n");  // 5.1
+  WriteText("mode2.txt", "0x020A  0x0 0x1 0  6\n");  // 5.1, processing mode 2
+  struct Case {
+    int channels;
+    std::uint32_t mask;
+    std::string options;
+    std::string block;   // "" for none
+    const char* silent;  // the warning's names; "" for no warning
+    bool probe;          // checked against the engine channel by channel
+  };
+  const Case cases[] = {
+      {6, 0x3F, "", preset, "C LFE BL BR", true},
+      {2, 0x30, "", preset, "BL BR", true},
+      {2, 0x3, "", preset, "", false},
+      {6, 0x3F, "", "", "", false},
+      {6, 0x3F, "--flat ", preset, "C LFE BL BR", true},
+      {6, 0x3F, "--bypass ", preset, "", false},
+      {6, 0x3F, "--out-channels 8 ", preset, "C LFE BL BR", true},
+      // The downmix folds what the stereo layout would lose into the fronts.
+      {6, 0x3F, "--out-channels 2 ", preset, "", true},
+      {8, 0x63F, "--out-channels 6 ", preset, "", true},
+      {4, 0x33, "--out-channels 2 ", preset, "", true},
+      // Folded to four channels in the 4.1 layout, the pair has one place only.
+      {6, 0x3F, "--out-channels 4 ", Path("quad41.txt"), "BR", true},
+      {8, 0x63F, "", Path("full51.txt"), "SL SR", true},
+      {6, 0x3F, "", Path("mode2.txt"), "C LFE BL BR", true},
+  };
+  auto args = [](const Case& c, const std::string& block) {
+    return c.options + (block.empty() ? "" : "-p " + block + " ");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels, mask " + std::to_string(c.mask) + ", " +
+                 args(c, c.block));
+    const Audio in = MakeAudio(c.channels, 400, c.mask);
+    Write("in.wav", in);
+    ASSERT_EQ(Run(args(c, c.block) + Path("in.wav") + " -"), 0) << err_;
+    if (*c.silent == '\0') {
+      EXPECT_EQ(err_, "");
+    } else {
+      ExpectOneLine("qalvex64_host");
+      EXPECT_NE(err_.find("warning: the block's "), std::string::npos) << err_;
+      EXPECT_NE(err_.find(std::string(" leaves ") + c.silent + " of the input silent"),
+                std::string::npos)
+          << err_;
+    }
+    // The engine's own answer, by the configuration alone (the preset's effects take longer):
+    // a channel is silent when the output stays the same without it.
+    if (!c.probe) continue;
+    const std::string block = c.block == preset ? Path("stereo.txt") : c.block;
+    ASSERT_EQ(Run("-q " + args(c, block) + Path("in.wav") + " -"), 0) << err_;
+    const std::string full = out_;
+    std::string silent;
+    for (int ch = 0; ch < c.channels; ++ch) {
+      Audio without = in;
+      for (int f = 0; f < in.frames; ++f) without.samples[f * c.channels + ch] = 0.0f;
+      Write("without.wav", without);
+      ASSERT_EQ(Run("-q " + args(c, block) + Path("without.wav") + " -"), 0) << err_;
+      if (out_ == full) silent += std::to_string(ch) + " ";
+    }
+    static const char* const kNames[] = {"L", "R",  "C",  "LFE", "BL", "BR",
+                                         "FLC", "FRC", "BC", "SL", "SR"};
+    std::string named;
+    std::uint32_t bits = c.mask;
+    for (int ch = 0; ch < c.channels; ++ch, bits &= bits - 1) {
+      const std::string name = kNames[std::countr_zero(bits)];
+      if ((" " + std::string(c.silent) + " ").find(" " + name + " ") != std::string::npos) {
+        named += std::to_string(ch) + " ";
+      }
+    }
+    EXPECT_EQ(silent, named);
+  }
+  // --quiet keeps the warning back; the exit status stays 0 either way.
+  Write("in.wav", MakeAudio(6, 400, 0x3F));
+  ASSERT_EQ(Run("-q -p " + preset + " " + Path("in.wav") + " -"), 0) << err_;
+  EXPECT_EQ(err_, "");
 }
 
 TEST_F(HostProgramTest, MoreOutputChannelsTakeTheUsualLayoutWithTheNewOnesSilent) {
