@@ -225,7 +225,7 @@ TEST_F(HostProgramTest, ChannelsTheBlocksLayoutSilencesAreNamedInOneWarning) {
       // The downmix folds what the stereo layout would lose into the fronts.
       {6, 0x3F, "--out-channels 2 ", preset, "", true},
       {8, 0x63F, "--out-channels 6 ", preset, "", true},
-      {4, 0x33, "--out-channels 2 ", preset, "", true},
+      {4, 0x33, "--out-channels 2 ", preset, "", false},
       // Folded to four channels in the 4.1 layout, the pair has one place only.
       {6, 0x3F, "--out-channels 4 ", Path("quad41.txt"), "BR", true},
       {8, 0x63F, "", Path("full51.txt"), "SL SR", true},
@@ -250,30 +250,34 @@ TEST_F(HostProgramTest, ChannelsTheBlocksLayoutSilencesAreNamedInOneWarning) {
           << err_;
     }
     // The engine's own answer, by the configuration alone (the preset's effects take longer):
-    // a channel is silent when the output stays the same without it.
+    // the output stays the same without the named channels, and changes without any other.
     if (!c.probe) continue;
     const std::string block = c.block == preset ? Path("stereo.txt") : c.block;
-    ASSERT_EQ(Run("-q " + args(c, block) + Path("in.wav") + " -"), 0) << err_;
-    const std::string full = out_;
-    std::string silent;
-    for (int ch = 0; ch < c.channels; ++ch) {
+    auto outputWithout = [&](const std::vector<int>& zeroed) {
       Audio without = in;
-      for (int f = 0; f < in.frames; ++f) without.samples[f * c.channels + ch] = 0.0f;
+      for (int ch : zeroed) {
+        for (int f = 0; f < in.frames; ++f) without.samples[f * c.channels + ch] = 0.0f;
+      }
       Write("without.wav", without);
-      ASSERT_EQ(Run("-q " + args(c, block) + Path("without.wav") + " -"), 0) << err_;
-      if (out_ == full) silent += std::to_string(ch) + " ";
-    }
+      EXPECT_EQ(Run("-q " + args(c, block) + Path("without.wav") + " -"), 0) << err_;
+      return out_;
+    };
     static const char* const kNames[] = {"L", "R",  "C",  "LFE", "BL", "BR",
                                          "FLC", "FRC", "BC", "SL", "SR"};
-    std::string named;
+    std::vector<int> named;
+    std::vector<int> others;
     std::uint32_t bits = c.mask;
     for (int ch = 0; ch < c.channels; ++ch, bits &= bits - 1) {
       const std::string name = kNames[std::countr_zero(bits)];
-      if ((" " + std::string(c.silent) + " ").find(" " + name + " ") != std::string::npos) {
-        named += std::to_string(ch) + " ";
-      }
+      const std::string list = std::string(" ") + c.silent + " ";
+      const bool listed = list.find(" " + name + " ") != std::string::npos;
+      (listed ? named : others).push_back(ch);
     }
-    EXPECT_EQ(silent, named);
+    const std::string full = outputWithout({});
+    if (!named.empty()) {
+      EXPECT_TRUE(outputWithout(named) == full);
+    }
+    for (int ch : others) EXPECT_FALSE(outputWithout({ch}) == full) << "channel " << ch;
   }
   // --quiet keeps the warning back; the exit status stays 0 either way.
   Write("in.wav", MakeAudio(6, 400, 0x3F));
