@@ -1,8 +1,14 @@
 // Clocks of the stream processors: the high-resolution performance counter and the
 // millisecond system timer (wraps after 2^32 ms).
+//
+// The clocks are a shared object of their own (libqx_clock.so), as the system timer is a system
+// library of its own: the library and the program that loads it read one clock, so a program
+// can hold the millisecond timer that the library's watchdog reads.
 #pragma once
 
 #include <cstdint>
+
+#define QX_CLOCK_API __attribute__((visibility("default")))
 
 namespace qx {
 
@@ -16,12 +22,19 @@ class ClockSource {
 };
 
 // False when the counter cannot be read; the output is then left as it was.
-bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond);
-bool QueryPerformanceCounter(std::int64_t* ticks);
-std::uint32_t TimeGetTime();
+QX_CLOCK_API bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond);
+QX_CLOCK_API bool QueryPerformanceCounter(std::int64_t* ticks);
+QX_CLOCK_API std::uint32_t TimeGetTime();
 
 // Installs a source for the whole process (null restores the system clocks). The caller
 // keeps it alive while installed.
-void SetClockSource(ClockSource* source);
+QX_CLOCK_API void SetClockSource(ClockSource* source);
+
+// Holds the millisecond timer at its present reading until released; the performance counter
+// runs on. A program that renders files holds it, so that a pause of its own (a stalled pipe, a
+// stopped process) never looks like an interrupted stream. Holding a held timer keeps the
+// reading it has; released, the timer reads the running time again.
+QX_CLOCK_API void HoldSystemTimer();
+QX_CLOCK_API void ReleaseSystemTimer();
 
 }  // namespace qx

@@ -216,6 +216,69 @@ std::int32_t FoldSpeakerConfig(int outChannels) {
   return outChannels == 6 ? 6 : outChannels == 4 ? 4 : 2;
 }
 
+bool StreamKeepsRole(std::int32_t speakerConfig, int channels, int mode, int role) {
+  if (role == kRoleL || role == kRoleR) return true;
+  if (mode > 1) return false;
+  const Presence p = PresenceOf(speakerConfig);
+  switch (role) {
+    case kRoleC:
+      return channels >= 6 && p.centre;
+    case kRoleLfe:
+      return channels >= 6 && p.lfe;
+    case kRoleSL:
+    case kRoleSR:
+      return channels > 2 && p.surround;
+    default:
+      return channels == 8 && p.back;
+  }
+}
+
+// The downmix engine's folds, with the rear pair never kept apart (the host gives it no block
+// that asks for that). A folded channel keeps its own slot too, but for the surround pair of 5
+// to 7 channels, which the fold clears.
+std::vector<int> FoldedRoles(int role, int inChannels, int outChannels,
+                             std::int32_t speakerConfig) {
+  const Presence p = PresenceOf(speakerConfig);
+  const bool left = role == kRoleSL || role == kRoleBL;
+  const int front = left ? kRoleL : kRoleR;
+  if (role == kRoleL || role == kRoleR || inChannels < 4) return {role};
+  if (inChannels == 4) {
+    if (role == kRoleSL || role == kRoleSR) {
+      if (outChannels < 4 || !p.surround) return {front, role};
+    }
+    return {role};
+  }
+  if (role == kRoleC || role == kRoleLfe) {
+    const bool kept = role == kRoleC ? p.centre : p.lfe;
+    if (outChannels < 6 || !kept) return {kRoleL, kRoleR, role};
+    return {role};
+  }
+  if (inChannels == 8) {
+    if (outChannels == 8 && p.back) return {role};
+    if (outChannels >= 6 && p.surround) {
+      const int surround = left ? kRoleSL : kRoleSR;
+      return role == surround ? std::vector<int>{surround} : std::vector<int>{surround, role};
+    }
+    return {front, role};
+  }
+  if (outChannels < 4 || !p.surround) return {front};
+  return {role};
+}
+
+std::string SpeakerLayoutName(std::int32_t speakerConfig) {
+  const Presence p = PresenceOf(speakerConfig);
+  const int main = 2 + (p.centre ? 1 : 0) + (p.surround ? 2 : 0) + (p.back ? 2 : 0);
+  if (main == 2 && !p.lfe) return "stereo";
+  return std::to_string(main) + (p.lfe ? ".1" : ".0");
+}
+
+std::string SpeakerName(std::uint32_t bit) {
+  static const char* const kNames[] = {"L", "R", "C", "LFE", "BL", "BR",
+                                       "FLC", "FRC", "BC", "SL", "SR"};
+  const int b = std::countr_zero(bit);
+  return b < 11 ? kNames[b] : "speaker " + Hex(bit);
+}
+
 std::vector<int> ChannelMapOfMask(std::uint32_t mask) {
   std::vector<int> map;
   for (int b = 0; b < 18; ++b)

@@ -50,6 +50,23 @@ std::vector<int> FoldTargets(const std::vector<int>& roles);
 // The fold target's speaker configuration code (2, 4 or 6).
 std::int32_t FoldSpeakerConfig(int outChannels);
 
+// Whether the main engine lets a role's slot out of a stream of `channels` channels with this
+// speaker configuration and processing mode: the fronts always; centre and LFE from 6
+// channels on, the surround pair from 4, the back pair at 8, each when the configuration has
+// it; modes 2 and 3 the fronts alone.
+bool StreamKeepsRole(std::int32_t speakerConfig, int channels, int mode, int role);
+
+// The slots in which the downmix processor (its own engine off) leaves a role's audio, folding
+// inChannels down to outChannels for this speaker configuration.
+std::vector<int> FoldedRoles(int role, int inChannels, int outChannels,
+                             std::int32_t speakerConfig);
+
+// "stereo", or the count of main channels and of LFE ("5.1", "4.0") of a configuration code.
+std::string SpeakerLayoutName(std::int32_t speakerConfig);
+
+// The short name of a speaker mask bit: L R C LFE BL BR FLC FRC BC SL SR.
+std::string SpeakerName(std::uint32_t bit);
+
 // libsndfile channel-map entries of a mask, lowest bit first, and back.
 std::vector<int> ChannelMapOfMask(std::uint32_t mask);
 bool MaskOfChannelMap(const int* map, int channels, std::uint32_t* mask);

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/clock.h"
 #include "qalvex64.h"
 #include "tools/audio_stream.h"
 #include "tools/channel_layout.h"
@@ -315,6 +316,34 @@ Plan MakePlan(const Options& o, const std::vector<int>& roles, std::uint32_t fil
   return plan;
 }
 
+// The input channels that come out silent: those the stream has no place for, and those whose
+// audio lands only in slots that the main engine clears for the stream's speaker configuration
+// and the block's processing mode (unless bypassed).
+std::vector<int> SilencedChannels(const Options& o, const Plan& plan, const std::vector<int>& roles,
+                                  int mode) {
+  const int k = plan.streamChannels;
+  auto kept = [&](int role) {
+    return o.bypass || StreamKeepsRole(plan.speakerConfig, k, mode, role);
+  };
+  std::vector<int> silent;
+  for (int c = 0; c < static_cast<int>(roles.size()); ++c) {
+    bool heard = false;
+    if (plan.fold) {
+      // The downmix writes, and the main stream reads, by the mask of the configuration.
+      const std::vector<int> positions = MaskPositions(plan.streamMask, k);
+      const int in = static_cast<int>(roles.size());
+      for (int role : FoldedRoles(roles[static_cast<std::size_t>(c)], in, k, plan.speakerConfig)) {
+        heard = heard || (IndexOf(positions, role) >= 0 && kept(role));
+      }
+    } else {
+      const int p = IndexOf(plan.fromFile, c);
+      heard = p >= 0 && IndexOf(plan.toFile, p) >= 0 && kept(roles[static_cast<std::size_t>(c)]);
+    }
+    if (!heard) silent.push_back(c);
+  }
+  return silent;
+}
+
 // Moves frames between layouts: to[f][p] := from[f][map[p]], 0 where map[p] is -1.
 void Remap(const float* from, int fromChannels, float* to, const std::vector<int>& map,
            std::int64_t frames) {
@@ -413,6 +442,25 @@ bool IsStandardOutput(const std::string& path) {
          named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
+// Rendering a file, the program holds the millisecond timer that the library's watchdog reads:
+// a pause of the program's own (a stalled pipe, a stopped process, a loaded machine) is no
+// interrupted stream, and the output is the same whatever the timing. Real-time runs keep the
+// running timer and so the watchdog.
+class TimerHold {
+ public:
+  explicit TimerHold(bool hold) : held_(hold) {
+    if (held_) qx::HoldSystemTimer();
+  }
+  ~TimerHold() {
+    if (held_) qx::ReleaseSystemTimer();
+  }
+  TimerHold(const TimerHold&) = delete;
+  TimerHold& operator=(const TimerHold&) = delete;
+
+ private:
+  bool held_;
+};
+
 void Warn(const Options& o, const std::string& message) {
   if (!o.quiet) std::fprintf(stderr, "qalvex64_host: warning: %s\n", message.c_str());
 }
@@ -462,6 +510,7 @@ int Run(const Options& o) {
                               std::to_string(rate) + " Hz";
 
   // The stream starts and takes its blocks before anything is written.
+  const TimerHold timer(!o.realtime);
   Library lib;
   std::int32_t parseResult = 0;
   if (o.flat) {
@@ -501,6 +550,22 @@ int Run(const Options& o) {
   if (!writer.Open(o.output, rate, out, plan.outMask, &error)) Die(error);
   TrackPartial(writer.partialPath());
   if (reader.frames() > 0 && !writer.Holds(reader.frames(), &error)) Die(error);
+
+  const int mode = words.empty() ? 0 : static_cast<int>((words[0] >> 8) & 0xFF);
+  const std::vector<int> silent = SilencedChannels(o, plan, roles, mode);
+  if (!silent.empty()) {
+    std::string names;
+    for (int c : silent) {
+      std::uint32_t mask = fileMask;  // channel c is the mask's c-th speaker
+      for (int i = 0; i < c; ++i) mask &= mask - 1;
+      if (!names.empty()) names += ' ';
+      names += SpeakerName(mask & (~mask + 1));
+    }
+    std::string cause = block.speakerConfig >= 0 || mode > 1 ? "the block's " : "the ";
+    cause += mode > 1 && !o.bypass ? "processing mode " + std::to_string(mode)
+                                   : SpeakerLayoutName(plan.speakerConfig) + " layout";
+    Warn(o, cause + " leaves " + names + " of the input silent");
+  }
 
   const int callFrames = o.frames;
   const std::int64_t chunk = static_cast<std::int64_t>(callFrames) * std::max(1, 8192 / callFrames);

@@ -93,6 +93,70 @@ void CreateRoot() {
   }
 }
 
+std::string UserName(uid_t uid) {
+  const passwd* user = ::getpwuid(uid);
+  return user != nullptr ? user->pw_name : std::to_string(uid);
+}
+
+// The folder of a key under the store's root.
+std::string KeyFolder(std::u16string_view keyPath) {
+  std::string path = Narrow(keyPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return RegistryRoot() + "/" + path;
+}
+
+// Where making the key would write: its own folder when it exists, else the nearest folder
+// above it that does (down to the root).
+std::string WriteFolderOf(const std::string& keyFolder) {
+  const std::string root = RegistryRoot();
+  std::string path = keyFolder;
+  struct stat st {};
+  while (path.size() > root.size() && ::lstat(path.c_str(), &st) != 0) {
+    path.erase(path.rfind('/'));
+  }
+  return path;
+}
+
+// A folder of the metering keys that this user may not write (another user, root most often,
+// made it), where processors of this user must write to announce themselves: the kind keys,
+// and with withSwitch the metering key (where the switch lives). Of several, the uppermost,
+// so that one change of owner mends them all. Empty when there is none.
+std::string UnwritableFolder(bool withSwitch, uid_t* owner) {
+  std::vector<std::string> folders;
+  if (withSwitch) folders.push_back(WriteFolderOf(KeyFolder(kMeteringKeyPath)));
+  for (const char16_t* kind : {kGfxSubKey, kLfxSubKey}) {
+    folders.push_back(WriteFolderOf(KeyFolder(std::u16string(kMeteringKeyPath) + u"\\" + kind)));
+  }
+  std::string found;
+  for (const std::string& folder : folders) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || ::access(folder.c_str(), R_OK | W_OK | X_OK) == 0) {
+      continue;
+    }
+    if (found.empty() || folder.size() < found.size()) {
+      found = folder;
+      *owner = st.st_uid;
+    }
+  }
+  return found;
+}
+
+// "FOLDER belongs to OWNER and is not writable by USER", and what to run.
+std::string Unwritable(const std::string& folder, uid_t owner, const std::string& consequence) {
+  const std::string user = UserName(::getuid());
+  return folder + " belongs to " + UserName(owner) + " and is not writable by " + user +
+         consequence + " (run: sudo chown -R " + user + " " + folder + ")";
+}
+
+void WarnUnwritable() {
+  uid_t owner = 0;
+  const std::string folder = UnwritableFolder(false, &owner);
+  if (folder.empty()) return;
+  const std::string text =
+      Unwritable(folder, owner, ": processors of " + UserName(::getuid()) + " are not announced");
+  std::fprintf(stderr, "qalvex64_monitor: warning: %s\n", text.c_str());
+}
+
 void SetEnabled(bool enable, bool group) {
   RegistryKey hive;
   if (RegistryKey::OpenLocalMachine(&hive) != RegStatus::kOk) {
@@ -107,9 +171,14 @@ void SetEnabled(bool enable, bool group) {
   if (hive.Create(kMeteringKeyPath, &key) != RegStatus::kOk ||
       key.SetDword(kEnableMeteringValue, enable ? 1u : 0u) != RegStatus::kOk ||
       (enable && key.SetDword(kMeteringGroupAccessValue, group ? 1u : 0u) != RegStatus::kOk)) {
-    Die("cannot write the metering switch in the registry at " + RegistryRoot());
+    uid_t owner = 0;
+    const std::string folder = UnwritableFolder(true, &owner);
+    Die("cannot write the metering switch in the registry at " + RegistryRoot() +
+        (folder.empty() ? "" : ": " + Unwritable(folder, owner, "")));
   }
   std::printf("metering %s for processors created from now on\n", enable ? "enabled" : "disabled");
+  std::fflush(stdout);
+  if (enable) WarnUnwritable();
 }
 
 struct Announcement {
@@ -290,6 +359,8 @@ int main(int argc, char** argv) {
       std::printf("%s %s %s\n", a.kind.c_str(), Narrow(a.guid).c_str(),
                   Narrow(a.objectName).c_str());
     }
+    std::fflush(stdout);
+    WarnUnwritable();
   } else if (command == "watch") {
     Watch(seconds, intervalMs);
   } else {

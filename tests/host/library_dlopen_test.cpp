@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/metering/metering_block.h"
+#include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/shared_memory.h"
 #include "platform/wide_string.h"
@@ -155,6 +156,25 @@ TEST_F(LibraryTest, InterfaceOperationsSitInTheirFixedSlots) {
   Slot<MeterFn>(proc, 6)(proc, &meter);  // engine off: all zero
   for (float w : meter.words) EXPECT_EQ(w, 0.0f);
   Slot<Fn0>(proc, 0)(proc);
+}
+
+// The clocks are one shared object for the whole process: a program that holds the
+// millisecond timer holds it for the loaded library too.
+TEST_F(LibraryTest, TheLoadedLibraryReadsTheProcessClock) {
+  using MarkFn = std::uint32_t (*)(void*);
+  void* proc = Get<CreateTZProcFn>("CreateTZProc")();
+  ASSERT_NE(proc, nullptr);
+  {
+    qx::test::FakeClock clock;
+    clock.milliseconds = 4242;
+    EXPECT_EQ(Slot<MarkFn>(proc, 2)(proc), 4242u);
+    qx::HoldSystemTimer();
+    clock.milliseconds = 9000;
+    EXPECT_EQ(Slot<MarkFn>(proc, 2)(proc), 4242u);
+    qx::ReleaseSystemTimer();
+    EXPECT_EQ(Slot<MarkFn>(proc, 2)(proc), 9000u);
+  }
+  static_cast<ITZProc*>(proc)->Destroy();
 }
 
 TEST_F(LibraryTest, FlatInterfaceRunsInPlace) {

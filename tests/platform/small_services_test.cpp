@@ -96,6 +96,24 @@ TEST(ClockTest, InstalledSourceReplacesTheSystemClocks) {
   EXPECT_GT(frequency, 0);
 }
 
+TEST(ClockTest, AHeldTimerStandsStillWhileTheCounterRunsOn) {
+  test::FakeClock clock;
+  clock.milliseconds = 1000;
+  clock.ticksPerRead = 7;
+  HoldSystemTimer();
+  clock.milliseconds = 1500;
+  EXPECT_EQ(TimeGetTime(), 1000u);
+  HoldSystemTimer();  // held again: the first reading stays
+  EXPECT_EQ(TimeGetTime(), 1000u);
+  std::int64_t first = 0;
+  std::int64_t second = 0;
+  ASSERT_TRUE(QueryPerformanceCounter(&first));
+  ASSERT_TRUE(QueryPerformanceCounter(&second));
+  EXPECT_EQ(second - first, 7);
+  ReleaseSystemTimer();
+  EXPECT_EQ(TimeGetTime(), 1500u);  // the running time again
+}
+
 TEST(DebugOutputTest, CaptureCollectsMessagesInOrder) {
   DebugOutputCapture capture;
   OutputDebugString(u"one\n");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -197,6 +198,91 @@ TEST_F(HostProgramTest, ABlockThatSetsTheSpeakerConfigurationDecidesTheLayout) {
   for (std::size_t i = 0; i < in.samples.size(); ++i) {
     EXPECT_EQ(out.samples[i], i % 6 < 2 ? in.samples[i] : 0.0f) << i;
   }
+}
+
+TEST_F(HostProgramTest, ChannelsTheBlocksLayoutSilencesAreNamedInOneWarning) {
+  const std::string preset = Demo("preset.txt");  // stereo, with effects
+  WriteText("stereo.txt", "0x0A  0x0 0x1 0  2\n");  // the preset's speaker configuration alone
+  WriteText("quad41.txt", "0x0A  0x0 0x1 0  9\n");  // L R LFE and the surround pair
+  WriteText("full51.txt", "0x0A  0x0 0x1 0  6\n");  // 5.1
+  WriteText("mode2.txt", "0x020A  0x0 0x1 0  6\n");  // 5.1, processing mode 2
+  struct Case {
+    int channels;
+    std::uint32_t mask;
+    std::string options;
+    std::string block;   // "" for none
+    const char* silent;  // the warning's names; "" for no warning
+    bool probe;          // checked against the engine channel by channel
+  };
+  const Case cases[] = {
+      {6, 0x3F, "", preset, "C LFE BL BR", true},
+      {2, 0x30, "", preset, "BL BR", true},
+      {2, 0x3, "", preset, "", false},
+      {6, 0x3F, "", "", "", false},
+      {6, 0x3F, "--flat ", preset, "C LFE BL BR", true},
+      {6, 0x3F, "--bypass ", preset, "", false},
+      {6, 0x3F, "--out-channels 8 ", preset, "C LFE BL BR", true},
+      // The downmix folds what the stereo layout would lose into the fronts.
+      {6, 0x3F, "--out-channels 2 ", preset, "", true},
+      {8, 0x63F, "--out-channels 6 ", preset, "", true},
+      {4, 0x33, "--out-channels 2 ", preset, "", false},
+      // Folded to four channels in the 4.1 layout, the pair has one place only.
+      {6, 0x3F, "--out-channels 4 ", Path("quad41.txt"), "BR", true},
+      {8, 0x63F, "", Path("full51.txt"), "SL SR", true},
+      {6, 0x3F, "", Path("mode2.txt"), "C LFE BL BR", true},
+  };
+  auto args = [](const Case& c, const std::string& block) {
+    return c.options + (block.empty() ? "" : "-p " + block + " ");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels, mask " + std::to_string(c.mask) + ", " +
+                 args(c, c.block));
+    const Audio in = MakeAudio(c.channels, 400, c.mask);
+    Write("in.wav", in);
+    ASSERT_EQ(Run(args(c, c.block) + Path("in.wav") + " -"), 0) << err_;
+    if (*c.silent == '\0') {
+      EXPECT_EQ(err_, "");
+    } else {
+      ExpectOneLine("qalvex64_host");
+      EXPECT_NE(err_.find("warning: the block's "), std::string::npos) << err_;
+      EXPECT_NE(err_.find(std::string(" leaves ") + c.silent + " of the input silent"),
+                std::string::npos)
+          << err_;
+    }
+    // The engine's own answer, by the configuration alone (the preset's effects take longer):
+    // the output stays the same without the named channels, and changes without any other.
+    if (!c.probe) continue;
+    const std::string block = c.block == preset ? Path("stereo.txt") : c.block;
+    auto outputWithout = [&](const std::vector<int>& zeroed) {
+      Audio without = in;
+      for (int ch : zeroed) {
+        for (int f = 0; f < in.frames; ++f) without.samples[f * c.channels + ch] = 0.0f;
+      }
+      Write("without.wav", without);
+      EXPECT_EQ(Run("-q " + args(c, block) + Path("without.wav") + " -"), 0) << err_;
+      return out_;
+    };
+    static const char* const kNames[] = {"L", "R",  "C",  "LFE", "BL", "BR",
+                                         "FLC", "FRC", "BC", "SL", "SR"};
+    std::vector<int> named;
+    std::vector<int> others;
+    std::uint32_t bits = c.mask;
+    for (int ch = 0; ch < c.channels; ++ch, bits &= bits - 1) {
+      const std::string name = kNames[std::countr_zero(bits)];
+      const std::string list = std::string(" ") + c.silent + " ";
+      const bool listed = list.find(" " + name + " ") != std::string::npos;
+      (listed ? named : others).push_back(ch);
+    }
+    const std::string full = outputWithout({});
+    if (!named.empty()) {
+      EXPECT_TRUE(outputWithout(named) == full);
+    }
+    for (int ch : others) EXPECT_FALSE(outputWithout({ch}) == full) << "channel " << ch;
+  }
+  // --quiet keeps the warning back; the exit status stays 0 either way.
+  Write("in.wav", MakeAudio(6, 400, 0x3F));
+  ASSERT_EQ(Run("-q -p " + preset + " " + Path("in.wav") + " -"), 0) << err_;
+  EXPECT_EQ(err_, "");
 }
 
 TEST_F(HostProgramTest, MoreOutputChannelsTakeTheUsualLayoutWithTheNewOnesSilent) {
@@ -475,6 +561,80 @@ TEST_F(HostProgramTest, ASignalEndsTheRunWithoutAHalfFileAndTheOldOutputStands) 
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(partials(), 0);
   EXPECT_EQ(ReadText(existing), "keep me");
+}
+
+// Writes all of text into a descriptor.
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The size of the partial output in a folder, 0 while there is none.
+std::uintmax_t PartialSize(const fs::path& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().filename().string().find(".partial") != std::string::npos) {
+      return entry.file_size(ec);
+    }
+  }
+  return 0;
+}
+
+TEST_F(HostProgramTest, APauseLeavesAFileRenderAsItIsAndResetsARealtimeRun) {
+  // The preset's filters, delays and limiter carry state, so a reset shows in the samples.
+  constexpr int kFrames = 19200;
+  constexpr int kChunk = 8160;  // frames of one read at 480 frames a call
+  Write("in.wav", MakeAudio(2, kFrames));
+  const std::string input = ReadText(Path("in.wav"));
+  const std::size_t half = input.size() / 2;  // past the first chunk, short of the second
+  ASSERT_EQ(Run("-p " + Demo("preset.txt") + " " + Path("in.wav") + " " + Path("ref.wav")), 0)
+      << err_;
+  const std::string reference = ReadText(Path("ref.wav"));
+
+  // A pipe that stalls for twice the watchdog's 100 ms.
+  ASSERT_EQ(Shell("(head -c " + std::to_string(half) + " " + Path("in.wav") + "; sleep 0.2; tail -c +" +
+                  std::to_string(half + 1) + " " + Path("in.wav") + ") | " + QX_HOST_PROGRAM +
+                  " -p " + Demo("preset.txt") + " - " + Path("stalled.wav") + " 2> " +
+                  Path("stderr.txt")),
+            0)
+      << err_;
+  EXPECT_TRUE(ReadText(Path("stalled.wav")) == reference);
+
+  // Stopped for half a second (Ctrl-Z, then fg) once its first chunk is written.
+  auto stopped = [&](std::vector<std::string> args) {
+    int pipeFds[2];
+    EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);  // the child holds no writing end
+    const pid_t pid = StartHost(args, pipeFds[0], Path("stderr.txt"));
+    ::close(pipeFds[0]);
+    EXPECT_TRUE(WriteAll(pipeFds[1], input.substr(0, half)));
+    for (int i = 0; i < 500 && PartialSize(dir_) < kChunk * 8; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(PartialSize(dir_), kChunk * 8u);
+    ::kill(pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(WriteAll(pipeFds[1], input.substr(half)));
+    ::close(pipeFds[1]);
+    const int status = WaitStatus(pid);
+    err_ = ReadText(Path("stderr.txt"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << err_;
+  };
+  stopped({"-p", Demo("preset.txt"), "-", Path("stopped.wav")});
+  EXPECT_TRUE(ReadText(Path("stopped.wav")) == reference);
+
+  // Paced as a live host, the library's watchdog still takes the pause for an interruption and
+  // resets the effects: the same up to the pause, different from there on.
+  stopped({"--realtime", "-p", Demo("preset.txt"), "-", Path("live.wav")});
+  const std::vector<float> expected = Read(Path("ref.wav")).samples;
+  const std::vector<float> live = Read(Path("live.wav")).samples;
+  ASSERT_EQ(live.size(), expected.size());
+  EXPECT_TRUE(std::equal(live.begin(), live.begin() + kChunk * 2, expected.begin()));
+  EXPECT_FALSE(std::equal(live.begin() + kChunk * 2, live.end(), expected.begin() + kChunk * 2));
 }
 
 TEST_F(HostProgramTest, OutputFormatFollowsTheExtension) {

@@ -117,6 +117,66 @@ TEST_F(MonitorProgramTest, EnableCreatesAMissingRegistryOwnerOnlyOrSaysWhatToRun
   ::setenv(kRegistryRootVariable, root_.Path().c_str(), 1);
 }
 
+// Key folders that another user made in this user's store (root, running a processor once with
+// the same root) take none of this user's announcements: enable and list name them.
+TEST_F(MonitorProgramTest, EnableAndListNameTheFoldersThisUserMayNotWrite) {
+  const std::string store = Path("store");
+  const std::string metering = store + "/Software/Morvane/LevelMetering";
+  fs::create_directories(metering + "/GFX");
+  ::setenv(kRegistryRootVariable, store.c_str(), 1);
+  // As root the folders are root's and the monitor runs as nobody; otherwise the folders are
+  // made read-only, which keeps their owner out as well.
+  const bool root = ::geteuid() == 0;
+  const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  auto monitor = [&](const std::string& args) {
+    return Shell(as + QX_MONITOR_PROGRAM + " " + args + " > " + Path("stdout.txt") + " 2> " +
+                 Path("stderr.txt"));
+  };
+  if (root) {
+    for (const std::string& folder :
+         {store, store + "/Software", store + "/Software/Morvane", metering}) {
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    if (monitor("--version") != 0) GTEST_SKIP() << "cannot run the monitor as nobody";
+  }
+  auto lock = [&](const std::string& folder, bool locked) {
+    if (root) {
+      ASSERT_EQ(::chown(folder.c_str(), locked ? 0 : 65534, locked ? 0 : 65534), 0);
+    } else {
+      fs::permissions(folder, locked ? fs::perms::owner_read | fs::perms::owner_exec
+                                     : fs::perms::owner_all);
+    }
+  };
+  auto expectNamed = [&](const std::string& folder) {
+    ExpectOneLine("qalvex64_monitor");
+    EXPECT_NE(err_.find(" " + folder + " belongs to "), std::string::npos) << err_;
+    EXPECT_NE(err_.find("sudo chown -R "), std::string::npos) << err_;
+  };
+
+  lock(metering + "/GFX", true);
+  ASSERT_EQ(monitor("enable"), 0) << err_;
+  EXPECT_EQ(out_, "metering enabled for processors created from now on\n");
+  expectNamed(metering + "/GFX");
+  EXPECT_NE(err_.find("are not announced"), std::string::npos) << err_;
+  ASSERT_EQ(monitor("list"), 0) << err_;
+  EXPECT_EQ(out_, "no live processor announced\n");
+  expectNamed(metering + "/GFX");
+
+  // The metering key itself: the switch cannot be set, and the uppermost folder is named.
+  lock(metering, true);
+  EXPECT_EQ(monitor("enable"), 1);
+  expectNamed(metering);
+  EXPECT_NE(err_.find("cannot write the metering switch"), std::string::npos) << err_;
+  ASSERT_EQ(monitor("list"), 0) << err_;
+  expectNamed(metering);  // the LFX key would be made there
+
+  lock(metering, false);
+  lock(metering + "/GFX", false);
+  ASSERT_EQ(monitor("list"), 0) << err_;
+  EXPECT_EQ(err_, "");
+  ::setenv(kRegistryRootVariable, root_.Path().c_str(), 1);
+}
+
 TEST_F(MonitorProgramTest, RefusesBadNumbersAndUnknownWords) {
   struct Case {
     const char* args;
