@@ -332,7 +332,7 @@ TEST(GfxBass, ReplaceWithoutEnhancerPutsTheLowPassedHalfSumInBothChannels) {
 // The L/R sub-bass in mode 0: a generator of its own on each front channel, built from the bass
 // record's words, where no LFE channel carries the sub-bass. Two generators driven here from
 // the same words give the expected fronts over blocks of uneven length that cross the ring
-// several times. With an LFE the fronts stay as they are without the sub-bass switch.
+// several times. With an LFE the fronts come out as they do without the sub-bass switch.
 TEST(GfxBass, SubBassRunsOneGeneratorPerFrontChannelUnlessAnLfeTakesIt) {
   const struct {
     int channels;
@@ -368,10 +368,14 @@ TEST(GfxBass, SubBassRunsOneGeneratorPerFrontChannelUnlessAnLfeTakesIt) {
         c.ch[kR][i] = static_cast<float>(0.3 * std::sin(230.0 * x)) + noise.ch[kR][i];
       }
       Channels d = c;
+      const Channels in = c;
       ProcessBlock(*withSub, c);
       ProcessBlock(*without, d);
       ASSERT_EQ(withSub->contentLayout(), 2);
       if (t.runs) {
+        // Nothing else here touches the fronts, so the generators take the input as it came.
+        ASSERT_EQ(d.ch[kL], in.ch[kL]) << n;
+        ASSERT_EQ(d.ch[kR], in.ch[kR]) << n;
         refL.Process(d.p(kL), n);
         refR.Process(d.p(kR), n);
       }
