@@ -45,6 +45,18 @@ void EqBank::ClearState() {
 
 namespace {
 
+// The input of a group of lanes: [below lane 3, o0, o1, o2], or [sample, o0, o1, o2] for
+// group 0. One copy for every bank size: banks of one group (up to four sections) never shift
+// across groups.
+__m128 ShiftUp(__m128 below, __m128 o) {
+  const __m128 lo = _mm_shuffle_ps(below, o, _MM_SHUFFLE(0, 0, 3, 3));
+  return _mm_shuffle_ps(lo, o, _MM_SHUFFLE(2, 1, 2, 0));
+}
+__m128 ShiftUpSample(float sample, __m128 o) {
+  const __m128 lo = _mm_shuffle_ps(_mm_set_ss(sample), o, _MM_SHUFFLE(0, 0, 0, 0));
+  return _mm_shuffle_ps(lo, o, _MM_SHUFFLE(2, 1, 2, 0));
+}
+
 // The cascade as a wavefront: section j runs in SIMD lane j and works on sample t - 2j at step
 // t, so the sections of one step are independent and run side by side. Lane j takes its input
 // from lane j - 1's output of two steps before, which keeps the cross-lane path off the
@@ -110,16 +122,6 @@ class Wavefront {
   }
 
  private:
-  // [below lane 3, o0, o1, o2], or [sample, o0, o1, o2] for group 0.
-  static __m128 ShiftUp(__m128 below, __m128 o) {
-    const __m128 lo = _mm_shuffle_ps(below, o, _MM_SHUFFLE(0, 0, 3, 3));
-    return _mm_shuffle_ps(lo, o, _MM_SHUFFLE(2, 1, 2, 0));
-  }
-  static __m128 ShiftUpSample(float sample, __m128 o) {
-    const __m128 lo = _mm_shuffle_ps(_mm_set_ss(sample), o, _MM_SHUFFLE(0, 0, 0, 0));
-    return _mm_shuffle_ps(lo, o, _MM_SHUFFLE(2, 1, 2, 0));
-  }
-
   __m128 Output(int g, __m128 in, __m128 x1, __m128 x2, __m128 y1, __m128 y2) const {
     const __m128 f = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c_[0][g], in), _mm_mul_ps(c_[1][g], x1)),
                                 _mm_mul_ps(c_[2][g], x2));

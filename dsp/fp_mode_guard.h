@@ -18,8 +18,6 @@ class FpModeGuard {
   FpModeGuard(const FpModeGuard&) = delete;
   FpModeGuard& operator=(const FpModeGuard&) = delete;
 
-  std::uint32_t SavedWord() const { return saved_; }
-
  private:
   void Enter() {
     saved_ = _mm_getcsr();

@@ -48,7 +48,6 @@ class SharedMemory {
   void* Map();
   void Unmap();
   void* View() const { return view_; }
-  std::size_t Size() const { return size_; }
 
   // The system's name of the object for a platform name (for diagnostics and tests).
   static std::string SystemName(std::u16string_view name);

@@ -118,7 +118,6 @@ class GfxEngine {
   std::int32_t contentLayout() const { return contentLayout_; }
   std::int32_t processingMode() const { return processingMode_; }
   std::int32_t on() const { return on_; }
-  std::int32_t outputWhileOff() const { return outputWhileOff_; }
   std::int32_t enableWord(std::uint32_t id) const { return id < kModuleCount ? enable_[id] : 0; }
   std::int32_t fileLoaded() const { return fileLoaded_; }
   std::int32_t sampleRate() const { return sampleRate_; }

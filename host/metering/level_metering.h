@@ -31,7 +31,6 @@ class CLevelMetering {
   const MeteringBlock* MeteringView() const { return view_; }
   double Load() const { return load_; }
   float InputPeak(int slot) const { return inputPeaks_[slot]; }
-  float OutputPeak(int slot) const { return outputPeaks_[slot]; }
 
  protected:
   // Timing of one process call.

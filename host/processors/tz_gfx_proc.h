@@ -23,7 +23,6 @@ class CTZGFXProc final : public ITZGFXProc, public MeteredStream {
 
   GfxEngine& Engine() { return engine_; }
   std::int32_t ActiveLfxCount() const { return activeLfxCount_; }
-  float LfxLevel() const { return lfxLevel_; }
   std::uint32_t InMask() const { return inMask_; }
   std::uint32_t OutMask() const { return outMask_; }
 

@@ -22,10 +22,6 @@ class CTZLFXProc final : public ITZLFXProc, public MeteredStream {
   std::int32_t SetDSPParams(std::uint32_t byteCount, const std::uint32_t* words) override;
   void Process(const float* in, float* out, std::uint32_t frames, bool bypass) override;
 
-  LfxEngine& Engine() { return engine_; }
-  bool Active() const { return active_ != 0; }
-  std::uint32_t OutMask() const { return outMask_; }
-
  private:
   friend class CTZProc;
 

@@ -329,6 +329,62 @@ TEST(GfxBass, ReplaceWithoutEnhancerPutsTheLowPassedHalfSumInBothChannels) {
   EXPECT_NEAR(Rms(c.ch[kL]) / Rms(s), 0.25, 0.01);
 }
 
+// The L/R sub-bass in mode 0: a generator of its own on each front channel, built from the bass
+// record's words, where no LFE channel carries the sub-bass. Two generators driven here from
+// the same words give the expected fronts over blocks of uneven length that cross the ring
+// several times. With an LFE the fronts come out as they do without the sub-bass switch.
+TEST(GfxBass, SubBassRunsOneGeneratorPerFrontChannelUnlessAnLfeTakesIt) {
+  const struct {
+    int channels;
+    std::uint32_t code;  // speaker code
+    bool runs;
+  } cases[] = {{2, 2, true}, {6, 4, true}, {6, 6, false}};
+  const int blocks[] = {480, 1001, 2048, 7, 1777, 2039, 1999};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.code);
+    auto withSub = MakeGfx(t.channels), without = MakeGfx(t.channels);
+    for (bool sub : {true, false}) {
+      BlockBuilder b = OnWithCode(t.code);
+      // Low-pass 90 Hz, Q 0.8, corner 30 Hz (sent halved), +6 dB. The LFE's words differ, so
+      // its generator standing in for a front one shows.
+      b.Add(ModuleBass, 1,
+            {I(23, sub ? 1u : 0u), F(24, 90.0f), F(25, 0.8f), F(26, 15.0f), F(27, 6.0f)});
+      b.Add(ModuleLfeBass, 1, {I(23, 1), F(24, 50.0f), F(27, -3.0f)});
+      Load(sub ? *withSub : *without, b);
+    }
+    OctaveDownBass refL, refR;
+    for (OctaveDownBass* r : {&refL, &refR}) {
+      r->Configure(90.0f, 0.8f, 30.0f, DbToGain(6.0f) * 0.5f, 48000.0f);  // 50 % bass blend
+    }
+    std::uint32_t seed = 40;
+    for (int n : blocks) {
+      // Stereo content with a different low-frequency tone on each front channel.
+      Channels c(n);
+      Channels noise = Channels::Noise(n, seed++, 0.1f);
+      const double offset = seed * 3000.0;
+      for (int i = 0; i < n; ++i) {
+        const double x = (offset + i) * 2.0 * std::numbers::pi / 48000.0;
+        c.ch[kL][i] = static_cast<float>(0.4 * std::sin(160.0 * x)) + noise.ch[kL][i];
+        c.ch[kR][i] = static_cast<float>(0.3 * std::sin(230.0 * x)) + noise.ch[kR][i];
+      }
+      Channels d = c;
+      const Channels in = c;
+      ProcessBlock(*withSub, c);
+      ProcessBlock(*without, d);
+      ASSERT_EQ(withSub->contentLayout(), 2);
+      if (t.runs) {
+        // Nothing else here touches the fronts, so the generators take the input as it came.
+        ASSERT_EQ(d.ch[kL], in.ch[kL]) << n;
+        ASSERT_EQ(d.ch[kR], in.ch[kR]) << n;
+        refL.Process(d.p(kL), n);
+        refR.Process(d.p(kR), n);
+      }
+      ASSERT_EQ(c.ch[kL], d.ch[kL]) << n;
+      ASSERT_EQ(c.ch[kR], d.ch[kR]) << n;
+    }
+  }
+}
+
 TEST(GfxChannels, LinkedCentreHighPassEqualsTheUnlinkedOneAtTheCrossover) {
   auto linked = MakeGfx(6), own = MakeGfx(6);
   BlockBuilder a = OnWithCode(6, 1);

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "support/fake_platform.h"
@@ -46,6 +48,32 @@ TEST_F(RegistryTest, KeysAreFoldersAndValuesRoundTripWithTheirTypes) {
   RegistryKey missing;
   EXPECT_EQ(hive_.Open(u"Software\\Other", &missing), RegStatus::kNotFound);
   EXPECT_FALSE(missing.IsOpen());
+}
+
+// A moved key takes the open folder along and the one it replaces is closed: nothing is
+// closed twice and nothing is left open.
+TEST_F(RegistryTest, MovingAKeyHandsItsFolderOverAndLeaksNothing) {
+  auto openFiles = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  const auto before = openFiles();
+  {
+    RegistryKey key;
+    ASSERT_EQ(hive_.Create(u"M", &key), RegStatus::kOk);
+    RegistryKey moved(std::move(key));
+    EXPECT_FALSE(key.IsOpen());
+    ASSERT_TRUE(moved.IsOpen());
+    EXPECT_EQ(moved.SetDword(u"V", 7), RegStatus::kOk);
+
+    RegistryKey other;
+    ASSERT_EQ(hive_.Create(u"N", &other), RegStatus::kOk);
+    moved = std::move(other);  // closes M's folder
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_EQ(moved.SetDword(u"W", 8), RegStatus::kOk);
+    EXPECT_TRUE(fs::exists(fs::path(root_.Path()) / "N" / "W"));
+    EXPECT_EQ(openFiles(), before + 1);
+  }
+  EXPECT_EQ(openFiles(), before);
 }
 
 TEST_F(RegistryTest, StringValueIsStoredWithItsTerminatingZero) {
