@@ -498,9 +498,8 @@ int Run(const Options& o) {
   }
 
   AudioWriter writer;
-  if (!writer.Open(o.output, rate, out, plan.outMask, &error)) Die(error);
+  if (!writer.Open(o.output, rate, out, plan.outMask, reader.frames(), &error)) Die(error);
   TrackPartial(writer.partialPath());
-  if (reader.frames() > 0 && !writer.Holds(reader.frames(), &error)) Die(error);
 
   const int callFrames = o.frames;
   const std::int64_t chunk = static_cast<std::int64_t>(callFrames) * std::max(1, 8192 / callFrames);
