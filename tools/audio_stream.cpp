@@ -198,6 +198,21 @@ bool NamesStandardOutput(std::string path) {
   return false;
 }
 
+// The regular files that readers of this process have open, which an output written in place
+// must not be.
+std::vector<std::pair<dev_t, ino_t>>& OpenInputs() {
+  static std::vector<std::pair<dev_t, ino_t>> inputs;
+  return inputs;
+}
+
+bool IsOpenInput(int fd) {
+  struct stat st {};
+  const auto& inputs = OpenInputs();
+  return ::fstat(fd, &st) == 0 &&
+         std::find(inputs.begin(), inputs.end(), std::make_pair(st.st_dev, st.st_ino)) !=
+             inputs.end();
+}
+
 // Where a RIFF WAVE header puts its audio, and the two lengths it gives.
 struct RiffHead {
   std::uint32_t riffSize = 0;
@@ -336,6 +351,9 @@ sf_count_t InTell(void* data) { return static_cast<AudioReader::Io*>(data)->pos;
 AudioReader::~AudioReader() {
   if (file_ != nullptr) sf_close(file_);
   if (ownFd_ >= 0) ::close(ownFd_);
+  auto& inputs = OpenInputs();
+  const auto it = std::find(inputs.begin(), inputs.end(), identity_);
+  if (identity_.second != 0 && it != inputs.end()) inputs.erase(it);
 }
 
 void AudioReader::TakeChannelMap(SNDFILE* file) {
@@ -428,6 +446,10 @@ bool AudioReader::Open(const std::string& path, std::string* error) {
   off_t base = 0;
   struct stat in {};
   if (fd >= 0 && ::fstat(fd, &in) == 0) {
+    if (S_ISREG(in.st_mode)) {
+      identity_ = {in.st_dev, in.st_ino};
+      OpenInputs().push_back(identity_);
+    }
     if (S_ISFIFO(in.st_mode)) {
       pipe = true;
       peek = [fd](std::size_t n, std::string* b) { return PeekPipe(fd, n, b); };
@@ -682,6 +704,14 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
       }
       if (destination_ < 0) {
         *error = Failure(SystemError(e));
+        return false;
+      }
+      // Rewritten in place, the input would be read as it is overwritten.
+      if (IsOpenInput(destination_)) {
+        ::close(destination_);
+        destination_ = -1;
+        *error = Failure("it is the input, and its folder takes no file to replace it with (" +
+                         SystemError(e) + ")");
         return false;
       }
       kind_ = Target::kInPlace;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qx::tools {
 
@@ -56,6 +57,7 @@ class AudioReader {
 
   SNDFILE* file_ = nullptr;
   int ownFd_ = -1;
+  std::pair<dev_t, ino_t> identity_{};  // of a regular input file
   Io io_;
   SF_INFO info_{};
   std::int64_t frames_ = -1;

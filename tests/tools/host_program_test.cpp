@@ -555,6 +555,13 @@ TEST_F(HostProgramTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace
   }
   EXPECT_EQ(ReadText(folder / "closed.wav"), "keep me");
   EXPECT_FALSE(fs::exists(folder / "new.wav"));
+  // Nor is the input itself rewritten as it is read.
+  EXPECT_EQ(Shell(as + QX_HOST_PROGRAM + " " + (folder / "open.wav").string() + " " +
+                  (folder / "open.wav").string() + " 2> " + Path("stderr.txt")),
+            1);
+  ExpectOneLine("qalvex64_host");
+  EXPECT_NE(err_.find("it is the input"), std::string::npos) << err_;
+  EXPECT_EQ(ReadText(folder / "open.wav"), ref);
   fs::permissions(folder, P::owner_all);
 }
 
