@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -208,9 +208,8 @@ std::vector<std::pair<dev_t, ino_t>>& OpenInputs() {
 bool IsOpenInput(int fd) {
   struct stat st {};
   const auto& inputs = OpenInputs();
-  return ::fstat(fd, &st) == 0 &&
-         std::find(inputs.begin(), inputs.end(), std::make_pair(st.st_dev, st.st_ino)) !=
-             inputs.end();
+  return ::fstat(fd, &st) == 0 && std::find(inputs.begin(), inputs.end(),
+                                            std::make_pair(st.st_dev, st.st_ino)) != inputs.end();
 }
 
 // Where a RIFF WAVE header puts its audio, and the two lengths it gives.
@@ -322,7 +321,7 @@ sf_count_t InLength(void* data) { return static_cast<AudioReader::Io*>(data)->le
 
 sf_count_t InSeek(sf_count_t offset, int whence, void* data) {
   auto* io = static_cast<AudioReader::Io*>(data);
-  const sf_count_t at = whence == SEEK_SET ? offset
+  const sf_count_t at = whence == SEEK_SET   ? offset
                         : whence == SEEK_CUR ? io->pos + offset
                                              : io->length + offset;
   if (at < 0) return -1;

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <sndfile.h>
-
 #include <sys/types.h>
 
 #include <cstdint>

@@ -415,12 +415,28 @@ TEST_F(HostProgramTest, AWavOfUnknownLengthIsProcessedWholeFromAFileOrAPipe) {
   std::ofstream(Path("in.wav"), std::ios::binary) << cases[0].bytes;
   for (const std::string out : {"out.w64", "out.flac", "out.aiff"}) {
     SCOPED_TRACE(out);
-    ASSERT_EQ(Shell("cat " + Path("in.wav") + " | " + QX_HOST_PROGRAM + " - " + Path(out) +
-                    " 2> " + Path("stderr.txt")),
+    ASSERT_EQ(Shell("cat " + Path("in.wav") + " | " + QX_HOST_PROGRAM + " - " + Path(out) + " 2> " +
+                    Path("stderr.txt")),
               0)
         << err_;
     EXPECT_EQ(Read(Path(out)).samples, whole.samples);
   }
+
+  // A float header with a channel mask keeps its layout.
+  const Audio side = MakeAudio(6, 700, 0x60F);
+  Write("side.wav", side);
+  std::string sideBytes = ReadText(Path("side.wav"));
+  const std::size_t data = sideBytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  sideBytes.replace(data + 4, 4, "\xFF\xFF\xFF\xFF");
+  std::ofstream(Path("side.wav"), std::ios::binary) << sideBytes;
+  ASSERT_EQ(Shell("cat " + Path("side.wav") + " | " + QX_HOST_PROGRAM + " - " +
+                  Path("side-out.wav") + " 2> " + Path("stderr.txt")),
+            0)
+      << err_;
+  const Audio sideOut = Read(Path("side-out.wav"));
+  EXPECT_EQ(sideOut.mask, 0x60Fu);
+  EXPECT_EQ(sideOut.samples, side.samples);
 
   // Past 4 GiB of float audio only when the audio is there: a sparse file of unknown length
   // whose 2^30 frames would take 8 GiB is refused before anything is written.
@@ -436,9 +452,9 @@ TEST_F(HostProgramTest, AWavOfUnknownLengthIsProcessedWholeFromAFileOrAPipe) {
   if (std::system("command -v sox > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "sox is not installed: its pipe is not tried";
   }
-  ASSERT_EQ(Shell("sox " + Path("true.wav") + " -t raw - | sox -t raw -r 48000 -c 2 -b 16 -e "
-                  "signed - -t wav - 2> /dev/null | " + QX_HOST_PROGRAM + " - " + Path("sox.wav") +
-                  " 2> " + Path("stderr.txt")),
+  const std::string sox = " -t raw - | sox -t raw -r 48000 -c 2 -b 16 -e signed - -t wav - ";
+  ASSERT_EQ(Shell("sox " + Path("true.wav") + sox + "2> /dev/null | " + QX_HOST_PROGRAM + " - " +
+                  Path("sox.wav") + " 2> " + Path("stderr.txt")),
             0)
       << err_;
   EXPECT_EQ(ReadText(Path("sox.wav")), ref);
