@@ -227,6 +227,11 @@ constexpr std::size_t kMaxHead = 65536;
 bool PeekPipe(int fd, std::size_t count, std::string* bytes) {
   int scratch[2];
   if (::pipe2(scratch, O_CLOEXEC) != 0) return false;
+  // No more than either pipe holds: a writer waits on a full pipe, and tee fills no more.
+  for (const int end : {fd, scratch[1]}) {
+    const int capacity = ::fcntl(end, F_GETPIPE_SZ);
+    if (capacity > 0) count = std::min(count, static_cast<std::size_t>(capacity));
+  }
   bool ok = true;
   bool ended = false;
   for (;;) {
