@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tools/channel_layout.h"
@@ -20,6 +24,14 @@ namespace qx::tools {
 namespace {
 
 std::string SystemError(int error) { return std::strerror(error); }
+
+std::uint32_t Le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutLe32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
 
 // "data : 8000 (should be 7600)": libsndfile's note that a chunk runs past the end of the file.
 bool ParseShortChunk(const std::string& line, long long* promised, long long* held) {
@@ -54,6 +66,7 @@ std::string Shortfall(SNDFILE* file, const SF_INFO& info) {
 
 sf_count_t IoLength(void* data) {
   auto* io = static_cast<AudioWriter::Io*>(data);
+  if (io->truncateFirst) return 0;
   struct stat st {};
   if (::fstat(io->fd, &st) != 0) {
     io->lastErrno = errno;
@@ -67,20 +80,6 @@ sf_count_t IoSeek(sf_count_t offset, int whence, void* data) {
   const off_t at = ::lseek(io->fd, offset, whence);
   if (at < 0) io->lastErrno = errno;
   return at;
-}
-
-sf_count_t IoRead(void* buffer, sf_count_t count, void* data) {
-  auto* io = static_cast<AudioWriter::Io*>(data);
-  sf_count_t done = 0;
-  while (done < count) {
-    const ssize_t got =
-        ::read(io->fd, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) io->lastErrno = errno;
-    if (got <= 0) break;
-    done += got;
-  }
-  return done;
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t count, int* lastErrno) {
@@ -97,8 +96,20 @@ bool WriteAll(int fd, const char* bytes, std::size_t count, int* lastErrno) {
   return true;
 }
 
+// An output written in place drops its old content at the first write.
+bool TruncateFirst(AudioWriter::Io* io) {
+  if (!io->truncateFirst) return true;
+  if (::ftruncate(io->fd, 0) != 0) {
+    io->lastErrno = errno;
+    return false;
+  }
+  io->truncateFirst = false;
+  return true;
+}
+
 sf_count_t IoWrite(const void* buffer, sf_count_t count, void* data) {
   auto* io = static_cast<AudioWriter::Io*>(data);
+  if (!TruncateFirst(io)) return 0;
   return WriteAll(io->fd, static_cast<const char*>(buffer), static_cast<std::size_t>(count),
                   &io->lastErrno)
              ? count
@@ -155,16 +166,269 @@ bool LinksIntoProc(std::string path) {
   return false;
 }
 
+// Whether a name is, or links to, entry 1 of this process's descriptor folder: /dev/stdout,
+// /dev/fd/1, /proc/self/fd/1 and the like. A file that standard output is redirected to, named
+// by its own name, is not.
+bool NamesStandardOutput(std::string path) {
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/";
+  for (int hop = 0; hop < 40; ++hop) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir =
+        slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+    char real[PATH_MAX];
+    if (path.substr(slash == std::string::npos ? 0 : slash + 1) == "1" &&
+        ::realpath(dir.c_str(), real) != nullptr) {
+      // /proc/PID/fd, or /proc/PID/task/TID/fd by way of /proc/thread-self
+      const std::string folder(real);
+      if (folder == own + "fd" || (folder.rfind(own + "task/", 0) == 0 && folder.size() > 3 &&
+                                   folder.compare(folder.size() - 3, 3, "/fd") == 0)) {
+        return true;
+      }
+    }
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    std::string next(target);
+    if (next[0] != '/') {
+      next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+    }
+    path = next;
+  }
+  return false;
+}
+
+// The regular files that readers of this process have open, which an output written in place
+// must not be.
+std::vector<std::pair<dev_t, ino_t>>& OpenInputs() {
+  static std::vector<std::pair<dev_t, ino_t>> inputs;
+  return inputs;
+}
+
+bool IsOpenInput(int fd) {
+  struct stat st {};
+  const auto& inputs = OpenInputs();
+  return ::fstat(fd, &st) == 0 && std::find(inputs.begin(), inputs.end(),
+                                            std::make_pair(st.st_dev, st.st_ino)) != inputs.end();
+}
+
+// Where a RIFF WAVE header puts its audio, and the two lengths it gives.
+struct RiffHead {
+  std::uint32_t riffSize = 0;
+  std::uint32_t dataSize = 0;
+  std::size_t dataOffset = 0;
+};
+
+// The most of a header looked at: a pipe holds 64 KiB before its writer waits.
+constexpr std::size_t kMaxHead = 65536;
+
+// The first count bytes of a pipe (fewer where it ends first), left in it for whoever reads it
+// next. tee(2) copies what the pipe holds without taking it.
+bool PeekPipe(int fd, std::size_t count, std::string* bytes) {
+  int scratch[2];
+  if (::pipe2(scratch, O_CLOEXEC) != 0) return false;
+  // No more than either pipe holds: a writer waits on a full pipe, and tee fills no more.
+  for (const int end : {fd, scratch[1]}) {
+    const int capacity = ::fcntl(end, F_GETPIPE_SZ);
+    if (capacity > 0) count = std::min(count, static_cast<std::size_t>(capacity));
+  }
+  bool ok = true;
+  bool ended = false;
+  for (;;) {
+    const ssize_t got = ::tee(fd, scratch[1], count, SPLICE_F_NONBLOCK);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno != EAGAIN) {
+      ok = false;  // not a pipe
+      break;
+    }
+    bytes->assign(static_cast<std::size_t>(std::max<ssize_t>(got, 0)), '\0');
+    for (std::size_t have = 0; have < bytes->size();) {
+      const ssize_t n = ::read(scratch[0], bytes->data() + have, bytes->size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      have += static_cast<std::size_t>(n);
+    }
+    if (!ok || got == 0 || bytes->size() >= count || ended) break;
+    pollfd p{fd, POLLIN, 0};
+    if (got < 0) {
+      ::poll(&p, 1, -1);  // empty: wait for the writer
+      continue;
+    }
+    // Part of it there: look again shortly, once more when the writer has gone.
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+      ended = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ::close(scratch[0]);
+  ::close(scratch[1]);
+  return ok;
+}
+
+// The chunks of a RIFF WAVE header up to its data chunk; peek(n, bytes) gives the first n bytes
+// of the input (fewer at its end).
+bool ReadRiffHead(const std::function<bool(std::size_t, std::string*)>& peek, RiffHead* head) {
+  std::string b;
+  const auto u = [&b] { return reinterpret_cast<const unsigned char*>(b.data()); };
+  if (!peek(12, &b) || b.size() < 12 || b.compare(0, 4, "RIFF") != 0 ||
+      b.compare(8, 4, "WAVE") != 0) {
+    return false;
+  }
+  head->riffSize = Le32(u() + 4);
+  for (std::size_t pos = 12; pos + 8 <= kMaxHead;) {
+    if (!peek(pos + 8, &b) || b.size() < pos + 8) return false;
+    const std::uint32_t size = Le32(u() + pos + 4);
+    if (b.compare(pos, 4, "data") == 0) {
+      head->dataSize = size;
+      head->dataOffset = pos + 8;
+      return true;
+    }
+    pos += 8 + std::size_t{size} + (size & 1u);
+  }
+  return false;
+}
+
+// A writer that cannot seek back to fill in the length puts a placeholder there: sox 0x7FFFF000
+// in the data size (and that plus the header in the RIFF size), others 0xFFFFFFFF or 0. An
+// empty data chunk is taken as real when the RIFF size counts chunks after it.
+bool LengthUnknown(const RiffHead& head) {
+  if (head.dataSize == 0x7FFFF000u || head.dataSize == 0xFFFFFFFFu) return true;
+  if (head.dataSize != 0) return false;
+  const std::uint32_t riff = head.riffSize;
+  return riff == 0xFFFFFFFFu || riff - 0x7FFFF000u < 0x10000u ||
+         std::size_t{riff} + 8 <= head.dataOffset;
+}
+
+// Encodings that libsndfile reads as headerless audio, so as far as the stream goes.
+bool RawReadable(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Reads of a file's audio from its data offset on.
+sf_count_t InLength(void* data) { return static_cast<AudioReader::Io*>(data)->length; }
+
+sf_count_t InSeek(sf_count_t offset, int whence, void* data) {
+  auto* io = static_cast<AudioReader::Io*>(data);
+  const sf_count_t at = whence == SEEK_SET   ? offset
+                        : whence == SEEK_CUR ? io->pos + offset
+                                             : io->length + offset;
+  if (at < 0) return -1;
+  io->pos = at;
+  return at;
+}
+
+sf_count_t InRead(void* buffer, sf_count_t count, void* data) {
+  auto* io = static_cast<AudioReader::Io*>(data);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(io->fd, static_cast<char*>(buffer) + done,
+                                static_cast<std::size_t>(count - done), io->base + io->pos);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += got;
+    io->pos += got;
+  }
+  return done;
+}
+
+sf_count_t InTell(void* data) { return static_cast<AudioReader::Io*>(data)->pos; }
+
 }  // namespace
 
 AudioReader::~AudioReader() {
   if (file_ != nullptr) sf_close(file_);
+  if (ownFd_ >= 0) ::close(ownFd_);
+  auto& inputs = OpenInputs();
+  const auto it = std::find(inputs.begin(), inputs.end(), identity_);
+  if (identity_.second != 0 && it != inputs.end()) inputs.erase(it);
+}
+
+void AudioReader::TakeChannelMap(SNDFILE* file) {
+  if (info_.channels < 1 || info_.channels > 8) return;
+  std::vector<int> map(static_cast<std::size_t>(info_.channels));
+  // A map with unnamed channels says nothing: the usual layout of the count holds.
+  if (sf_command(file, SFC_GET_CHANNEL_MAP_INFO, map.data(),
+                 static_cast<int>(map.size() * sizeof(int))) == SF_TRUE &&
+      std::find(map.begin(), map.end(), SF_CHANNEL_MAP_INVALID) == map.end() &&
+      !MaskOfChannelMap(map.data(), info_.channels, &mask_)) {
+    layoutProblem_ =
+        "its channel map names speakers that no channel mask holds, or out of the mask's order";
+  }
+}
+
+// A WAV of unknown length: libsndfile reads its header (given with an empty data chunk) and
+// then the audio after it as headerless samples, to the end of the stream. False when it
+// cannot, with nothing taken from the input.
+bool AudioReader::OpenOpenEnded(int fd, bool pipe, off_t base, const std::string& header) {
+  std::string head = header;
+  auto* bytes = reinterpret_cast<unsigned char*>(head.data());
+  PutLe32(bytes + 4, static_cast<std::uint32_t>(head.size() - 8));
+  PutLe32(bytes + head.size() - 4, 0);
+  const int tmp = AnonymousFile();
+  if (tmp < 0) return false;
+  int failure = 0;
+  WriteAll(tmp, head.data(), head.size(), &failure);
+  SF_INFO info{};
+  SNDFILE* parsed = failure == 0 && ::lseek(tmp, 0, SEEK_SET) == 0
+                        ? sf_open_fd(tmp, SFM_READ, &info, SF_FALSE)
+                        : nullptr;
+  if (parsed == nullptr || !RawReadable(info.format)) {
+    if (parsed != nullptr) sf_close(parsed);
+    ::close(tmp);
+    return false;
+  }
+  info_ = info;
+  TakeChannelMap(parsed);
+  sf_close(parsed);
+  ::close(tmp);
+
+  SF_INFO raw{};
+  raw.samplerate = info.samplerate;
+  raw.channels = info.channels;
+  raw.format = SF_FORMAT_RAW | (info.format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+  if (pipe) {
+    // The header, peeked before, is taken out of the pipe; the audio follows it.
+    std::vector<char> skip(header.size());
+    for (std::size_t done = 0; done < skip.size();) {
+      const ssize_t got = ::read(fd, skip.data() + done, skip.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return true;  // file_ stays null: cannot be read
+      done += static_cast<std::size_t>(got);
+    }
+    file_ = sf_open_fd(fd, SFM_READ, &raw, SF_FALSE);
+    frames_ = -1;
+  } else {
+    struct stat st {};
+    const sf_count_t start = base + static_cast<sf_count_t>(header.size());
+    io_ = {fd, start, 0, ::fstat(fd, &st) == 0 ? std::max<sf_count_t>(st.st_size - start, 0) : 0};
+    SF_VIRTUAL_IO callbacks{InLength, InSeek, InRead, nullptr, InTell};
+    file_ = sf_open_virtual(&callbacks, SFM_READ, &raw, &io_);
+    frames_ = file_ != nullptr ? raw.frames : -1;
+  }
+  info_.frames = frames_;
+  return true;
 }
 
 bool AudioReader::Open(const std::string& path, std::string* error) {
-  if (path == "-") {
-    file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info_, SF_FALSE);
-  } else {
+  int fd = STDIN_FILENO;
+  if (path != "-") {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
       *error = "cannot read " + path + ": " + SystemError(errno);
@@ -178,25 +442,48 @@ bool AudioReader::Open(const std::string& path, std::string* error) {
       *error = "cannot read " + path + ": " + SystemError(errno);
       return false;
     }
-    file_ = sf_open(path.c_str(), SFM_READ, &info_);
+    fd = S_ISREG(st.st_mode) ? (ownFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) : -1;
+  }
+  // The header is looked at first, without taking it from the input.
+  std::function<bool(std::size_t, std::string*)> peek;
+  bool pipe = false;
+  off_t base = 0;
+  struct stat in {};
+  if (fd >= 0 && ::fstat(fd, &in) == 0) {
+    if (S_ISREG(in.st_mode)) {
+      identity_ = {in.st_dev, in.st_ino};
+      OpenInputs().push_back(identity_);
+    }
+    if (S_ISFIFO(in.st_mode)) {
+      pipe = true;
+      peek = [fd](std::size_t n, std::string* b) { return PeekPipe(fd, n, b); };
+    } else if (S_ISREG(in.st_mode)) {
+      base = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);  // standard input may be part read
+      peek = [fd, base](std::size_t n, std::string* b) {
+        b->assign(n, '\0');
+        const ssize_t got = ::pread(fd, b->data(), n, base);
+        b->resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        return got >= 0;
+      };
+    }
+  }
+  RiffHead head;
+  std::string header;
+  bool openEnded = peek && ReadRiffHead(peek, &head) && LengthUnknown(head) &&
+                   peek(head.dataOffset, &header) && header.size() == head.dataOffset &&
+                   OpenOpenEnded(fd, pipe, base, header);
+  if (!openEnded) {
+    file_ = path == "-" ? sf_open_fd(STDIN_FILENO, SFM_READ, &info_, SF_FALSE)
+                        : sf_open(path.c_str(), SFM_READ, &info_);
   }
   const std::string name = path == "-" ? "standard input" : path;
   if (file_ == nullptr) {
     *error = "cannot read " + name + " as audio: " + sf_strerror(nullptr);
     return false;
   }
+  if (openEnded) return true;
   frames_ = info_.frames >= 0 && info_.frames < SF_COUNT_MAX ? info_.frames : -1;
-  if (info_.channels >= 1 && info_.channels <= 8) {
-    std::vector<int> map(static_cast<std::size_t>(info_.channels));
-    // A map with unnamed channels says nothing: the usual layout of the count holds.
-    if (sf_command(file_, SFC_GET_CHANNEL_MAP_INFO, map.data(),
-                   static_cast<int>(map.size() * sizeof(int))) == SF_TRUE &&
-        std::find(map.begin(), map.end(), SF_CHANNEL_MAP_INVALID) == map.end() &&
-        !MaskOfChannelMap(map.data(), info_.channels, &mask_)) {
-      layoutProblem_ =
-          "its channel map names speakers that no channel mask holds, or out of the mask's order";
-    }
-  }
+  TakeChannelMap(file_);
   shortfall_ = Shortfall(file_, info_);
   return true;
 }
@@ -208,18 +495,6 @@ std::int64_t AudioReader::Read(float* interleaved, std::int64_t count) {
 std::string AudioReader::error() const {
   return sf_error(file_) == SF_ERR_NO_ERROR ? std::string() : sf_strerror(file_);
 }
-
-namespace {
-
-std::uint32_t Le32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutLe32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-}  // namespace
 
 // libsndfile writes the format chunk of a float WAV without its cbSize word (16 bytes, not
 // 18). The header is rebuilt in place with the word added and the padding chunk that aligns
@@ -331,7 +606,7 @@ std::string AudioWriter::Refused(const char* why) const {
 }
 
 bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, std::uint32_t mask,
-                       std::string* error) {
+                       std::int64_t frames, std::string* error) {
   path_ = path;
   shape_ = std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz";
   SF_INFO info{};
@@ -351,6 +626,14 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
     *error = Failure("the format of its extension does not take " + shape_);
     return false;
   }
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  maxBytes_ = INT64_MAX;
+  if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_AIFF) {
+    maxBytes_ = 0xFFFFFFFFll - 65536;  // room for the header's chunks
+  }
+  frameBytes_ = channels * 4;  // float; no encoding the writer picks is wider
+  // A length known from the start is checked before anything is touched.
+  if (frames > 0 && !Holds(frames, error)) return false;
 
   mode_t mode = 0666;
   const mode_t mask0 = ::umask(0);
@@ -360,6 +643,15 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
   if (path == "-") {
     kind_ = Target::kSpool;
     destination_ = STDOUT_FILENO;
+  } else if (NamesStandardOutput(path)) {
+    // As "-": through the descriptor the caller gave, appending where it appends; opening
+    // the name anew would truncate the file behind it.
+    kind_ = Target::kSpool;
+    destination_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (destination_ < 0) {
+      *error = Failure(SystemError(errno));
+      return false;
+    }
   } else if (::lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) {
       *error = Failure(SystemError(errno));
@@ -408,10 +700,30 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
     if (io_.fd < 0) {
       const int e = errno;
       temp_.clear();
-      *error = Failure(SystemError(e));
-      return false;
+      // A file the user may write in a folder the user may not: written in place, from the
+      // first byte libsndfile writes (an error after that leaves it incomplete).
+      if ((e == EACCES || e == EPERM) && ::access(target_.c_str(), W_OK) == 0) {
+        destination_ = ::open(target_.c_str(), O_RDWR | O_CLOEXEC);
+        if (destination_ < 0) destination_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+      }
+      if (destination_ < 0) {
+        *error = Failure(SystemError(e));
+        return false;
+      }
+      // Rewritten in place, the input would be read as it is overwritten.
+      if (IsOpenInput(destination_)) {
+        ::close(destination_);
+        destination_ = -1;
+        *error = Failure("it is the input, and its folder takes no file to replace it with (" +
+                         SystemError(e) + ")");
+        return false;
+      }
+      kind_ = Target::kInPlace;
+      io_.fd = destination_;
+      io_.truncateFirst = true;
+    } else {
+      ::fchmod(io_.fd, mode);
     }
-    ::fchmod(io_.fd, mode);
   } else if (kind_ == Target::kDirect) {
     io_.fd = destination_;
   } else {
@@ -422,7 +734,8 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
     }
   }
 
-  SF_VIRTUAL_IO callbacks{IoLength, IoSeek, IoRead, IoWrite, IoTell};
+  // A write-only handle: libsndfile asks no read callback of it.
+  SF_VIRTUAL_IO callbacks{IoLength, IoSeek, nullptr, IoWrite, IoTell};
   file_ = sf_open_virtual(&callbacks, SFM_WRITE, &info, &io_);
   if (file_ == nullptr) {
     // Without a system error the encoder refused the stream (Vorbis above 192000 Hz, say).
@@ -431,11 +744,6 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
     return false;
   }
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  const int major = info.format & SF_FORMAT_TYPEMASK;
-  if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_AIFF) {
-    maxBytes_ = 0xFFFFFFFFll - 65536;  // room for the header's chunks
-  }
-  frameBytes_ = channels * 4;  // float; no encoding the writer picks is wider
   // The peak chunk carries the time of writing: without it one input gives one file.
   sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const std::vector<int> map = ChannelMapOfMask(mask);
@@ -476,6 +784,7 @@ bool AudioWriter::Commit(std::string* error) {
     return false;
   }
   int failure = 0;
+  if (!TruncateFirst(&io_)) failure = io_.lastErrno;
   // Straight through to a device, the descriptor is write-only: its header stays as written.
   if (completeFormatChunk_ && kind_ != Target::kDirect) failure = CompleteFloatFormatChunk(io_.fd);
   if (kind_ == Target::kSpool) {

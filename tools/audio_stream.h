@@ -2,14 +2,18 @@
 //
 // "-" names standard input or output. An output that is a regular file (or a new name, or a
 // symbolic link to a regular file) is written beside its target and replaces it only once
-// complete; anything else (a FIFO, a device, standard output) is written straight through,
-// by way of a temporary file when it cannot seek. Every write and the close are checked.
+// complete, or in place when its folder takes no new file; a name of standard output
+// (/dev/stdout) goes through the descriptor as "-" does; anything else (a FIFO, a device) is
+// written straight through, by way of a temporary file when it cannot seek. Every write and
+// the close are checked.
 #pragma once
 
 #include <sndfile.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qx::tools {
 
@@ -24,7 +28,8 @@ class AudioReader {
 
   int channels() const { return info_.channels; }
   int sampleRate() const { return info_.samplerate; }
-  // The frame count the file announces; -1 when the stream does not say.
+  // The frame count the file announces; -1 when the stream does not say (a WAV whose header
+  // holds a placeholder for its length, read through a pipe, is read to its end).
   std::int64_t frames() const { return frames_; }
   // The file's channel mask; 0 when it carries none.
   std::uint32_t channelMask() const { return mask_; }
@@ -38,8 +43,21 @@ class AudioReader {
   // The read error of the last call, empty when none.
   std::string error() const;
 
+  struct Io {
+    int fd = -1;
+    sf_count_t base = 0;    // where the audio starts in the file
+    sf_count_t pos = 0;     // from there
+    sf_count_t length = 0;  // of the audio
+  };
+
  private:
+  void TakeChannelMap(SNDFILE* file);
+  bool OpenOpenEnded(int fd, bool pipe, off_t base, const std::string& header);
+
   SNDFILE* file_ = nullptr;
+  int ownFd_ = -1;
+  std::pair<dev_t, ino_t> identity_{};  // of a regular input file
+  Io io_;
   SF_INFO info_{};
   std::int64_t frames_ = -1;
   std::uint32_t mask_ = 0;
@@ -59,9 +77,11 @@ class AudioWriter {
   // in the usual order of their count) for .wav, "-" and names without an extension.
   static bool FormatForName(const std::string& path, int* format, std::string* error);
 
-  // mask: the channel mask to record where the format keeps one (0: none).
+  // mask: the channel mask to record where the format keeps one (0: none). frames: the length
+  // the input announces (-1 when it does not); more than the format can count is refused
+  // before the output is touched.
   bool Open(const std::string& path, int sampleRate, int channels, std::uint32_t mask,
-            std::string* error);
+            std::int64_t frames, std::string* error);
   bool Write(const float* interleaved, std::int64_t frames, std::string* error);
   // Whether the format's header can count this many frames (RIFF and AIFF sizes are 32-bit).
   bool Holds(std::int64_t frames, std::string* error) const;
@@ -73,10 +93,11 @@ class AudioWriter {
   struct Io {
     int fd = -1;
     int lastErrno = 0;  // of the last failing call, 0 when none failed
+    bool truncateFirst = false;  // written in place: its old content goes at the first write
   };
 
  private:
-  enum class Target { kReplace, kDirect, kSpool };
+  enum class Target { kReplace, kInPlace, kDirect, kSpool };
 
   std::string Failure(const std::string& what) const;
   std::string Refused(const char* why) const;

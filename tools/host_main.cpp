@@ -547,9 +547,8 @@ int Run(const Options& o) {
   }
 
   AudioWriter writer;
-  if (!writer.Open(o.output, rate, out, plan.outMask, &error)) Die(error);
+  if (!writer.Open(o.output, rate, out, plan.outMask, reader.frames(), &error)) Die(error);
   TrackPartial(writer.partialPath());
-  if (reader.frames() > 0 && !writer.Holds(reader.frames(), &error)) Die(error);
 
   const int mode = words.empty() ? 0 : static_cast<int>((words[0] >> 8) & 0xFF);
   const std::vector<int> silent = SilencedChannels(o, plan, roles, mode);

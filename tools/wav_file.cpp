@@ -31,7 +31,7 @@ bool ReadWav(const std::string& path, Audio* audio, std::string* error) {
 bool WriteWav(const std::string& path, const Audio& audio, std::string* error) {
   AudioWriter writer;
   const std::uint32_t mask = audio.mask != 0 ? audio.mask : DefaultChannelMask(audio.channels);
-  return writer.Open(path, audio.sampleRate, audio.channels, mask, error) &&
+  return writer.Open(path, audio.sampleRate, audio.channels, mask, audio.frames, error) &&
          writer.Write(audio.samples.data(), audio.frames, error) && writer.Commit(error);
 }
 

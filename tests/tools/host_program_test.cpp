@@ -422,6 +422,130 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
   EXPECT_EQ(Read(existing).frames, 950);
 }
 
+// 16-bit stereo WAV bytes whose header gives these RIFF and data sizes (kTrueSize: the true
+// one), then frames of audio and whatever follows it.
+constexpr std::int64_t kTrueSize = -1;
+std::string Wav16(std::int64_t riff, std::int64_t data, int frames, const std::string& after = "") {
+  std::string bytes = "RIFF....WAVEfmt ";
+  auto put32 = [&](std::uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+  auto put16 = [&](std::uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+  put32(16);
+  put16(1);
+  put16(2);
+  put32(48000);
+  put32(192000);
+  put16(4);
+  put16(16);
+  bytes += "data";
+  put32(static_cast<std::uint32_t>(data == kTrueSize ? frames * 4 : data));
+  for (int i = 0; i < frames * 2; ++i) put16(static_cast<std::uint16_t>(i * 997 + (i & 1) * 5000));
+  bytes += after;
+  const auto riffSize = static_cast<std::uint32_t>(riff == kTrueSize ? bytes.size() - 8 : riff);
+  std::memcpy(&bytes[4], &riffSize, 4);
+  return bytes;
+}
+
+TEST_F(HostProgramTest, AWavOfUnknownLengthIsProcessedWholeFromAFileOrAPipe) {
+  const int frames = 30000;
+  std::ofstream(Path("true.wav"), std::ios::binary) << Wav16(kTrueSize, kTrueSize, frames);
+  ASSERT_EQ(Run(Path("true.wav") + " " + Path("ref.wav")), 0) << err_;
+  const std::string ref = ReadText(Path("ref.wav"));
+  // A LIST chunk after an empty data chunk that the RIFF size counts: the audio is empty.
+  const std::string list("LIST\x04\x00\x00\x00INFO", 12);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* message;  // on standard error, "" for none
+  };
+  const Case cases[] = {
+      {"sox", Wav16(0x7FFFF024, 0x7FFFF000, frames), 0, ""},
+      {"data 0x7FFFF000", Wav16(kTrueSize, 0x7FFFF000, frames), 0, ""},
+      {"both 0xFFFFFFFF", Wav16(0xFFFFFFFF, 0xFFFFFFFF, frames), 0, ""},
+      {"data 0xFFFFFFFF", Wav16(kTrueSize, 0xFFFFFFFF, frames), 0, ""},
+      {"both 0", Wav16(0, 0, frames), 0, ""},
+      {"data 0, RIFF 0xFFFFFFFF", Wav16(0xFFFFFFFF, 0, frames), 0, ""},
+      {"data 0, RIFF of the header", Wav16(36, 0, frames), 0, ""},
+      {"RIFF 0xFFFFFFFF", Wav16(0xFFFFFFFF, kTrueSize, frames), 0, ""},
+      {"RIFF 0", Wav16(0, kTrueSize, frames), 0, ""},
+      {"RIFF 0x7FFFF024", Wav16(0x7FFFF024, kTrueSize, frames), 0, ""},
+      // A real length that is not reached stays an error, whatever the RIFF size says.
+      {"short data", Wav16(0xFFFFFFFF, frames * 8, frames), 1, "premature end of file"},
+      {"empty data, a chunk after", Wav16(kTrueSize, 0, 0, list), 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(Path("in.wav"), std::ios::binary) << c.bytes;
+    for (const bool pipe : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (pipe ? " through a pipe" : " from a file"));
+      std::filesystem::remove(Path("out.wav"));
+      const int status = pipe ? Shell("cat " + Path("in.wav") + " | " + QX_HOST_PROGRAM + " - " +
+                                      Path("out.wav") + " 2> " + Path("stderr.txt"))
+                              : Run(Path("in.wav") + " " + Path("out.wav"));
+      EXPECT_EQ(status, c.status) << err_;
+      if (c.status != 0) {
+        ExpectOneLine("qalvex64_host");
+        EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+        EXPECT_FALSE(fs::exists(Path("out.wav")));
+      } else if (c.bytes.size() < 100) {
+        EXPECT_EQ(err_, "");
+        EXPECT_EQ(Read(Path("out.wav")).frames, 0);
+      } else {
+        EXPECT_EQ(err_, "");
+        EXPECT_EQ(ReadText(Path("out.wav")), ref);
+      }
+    }
+  }
+
+  // The sox case to the other containers: whole, with no --force.
+  const Audio whole = Read(Path("ref.wav"));
+  std::ofstream(Path("in.wav"), std::ios::binary) << cases[0].bytes;
+  for (const std::string out : {"out.w64", "out.flac", "out.aiff"}) {
+    SCOPED_TRACE(out);
+    ASSERT_EQ(Shell("cat " + Path("in.wav") + " | " + QX_HOST_PROGRAM + " - " + Path(out) + " 2> " +
+                    Path("stderr.txt")),
+              0)
+        << err_;
+    EXPECT_EQ(Read(Path(out)).samples, whole.samples);
+  }
+
+  // A float header with a channel mask keeps its layout.
+  const Audio side = MakeAudio(6, 700, 0x60F);
+  Write("side.wav", side);
+  std::string sideBytes = ReadText(Path("side.wav"));
+  const std::size_t data = sideBytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  sideBytes.replace(data + 4, 4, "\xFF\xFF\xFF\xFF");
+  std::ofstream(Path("side.wav"), std::ios::binary) << sideBytes;
+  ASSERT_EQ(Shell("cat " + Path("side.wav") + " | " + QX_HOST_PROGRAM + " - " +
+                  Path("side-out.wav") + " 2> " + Path("stderr.txt")),
+            0)
+      << err_;
+  const Audio sideOut = Read(Path("side-out.wav"));
+  EXPECT_EQ(sideOut.mask, 0x60Fu);
+  EXPECT_EQ(sideOut.samples, side.samples);
+
+  // Past 4 GiB of float audio only when the audio is there: a sparse file of unknown length
+  // whose 2^30 frames would take 8 GiB is refused before anything is written.
+  std::ofstream(Path("huge.wav"), std::ios::binary) << Wav16(0xFFFFFFFF, 0xFFFFFFFF, 0);
+  fs::resize_file(Path("huge.wav"), 44 + (std::uint64_t{1} << 32));
+  std::ofstream(Path("existing.wav")) << "keep me";
+  EXPECT_EQ(Run(Path("huge.wav") + " " + Path("existing.wav")), 1);
+  ExpectOneLine("qalvex64_host");
+  EXPECT_NE(err_.find("holds at most 4 GiB"), std::string::npos) << err_;
+  EXPECT_EQ(ReadText(Path("existing.wav")), "keep me");
+
+  // As sox writes to a pipe.
+  if (std::system("command -v sox > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox is not installed: its pipe is not tried";
+  }
+  const std::string sox = " -t raw - | sox -t raw -r 48000 -c 2 -b 16 -e signed - -t wav - ";
+  ASSERT_EQ(Shell("sox " + Path("true.wav") + sox + "2> /dev/null | " + QX_HOST_PROGRAM + " - " +
+                  Path("sox.wav") + " 2> " + Path("stderr.txt")),
+            0)
+      << err_;
+  EXPECT_EQ(ReadText(Path("sox.wav")), ref);
+}
+
 TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen) {
   const Audio in = MakeAudio(2, 2000);
   Write("in.wav", in);
@@ -478,6 +602,69 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
     ExpectOneLine("qalvex64_host");
     EXPECT_NE(err_.find("No space left on device"), std::string::npos) << err_;
   }
+}
+
+TEST_F(HostProgramTest, ANameOfStandardOutputWritesWhereTheShellPointsItAndAppends) {
+  Write("in.wav", MakeAudio(2, 2000));
+  ASSERT_EQ(Run(Path("in.wav") + " " + Path("ref.wav")), 0) << err_;
+  const std::string ref = ReadText(Path("ref.wav"));
+  for (const std::string name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(Path("log")) << "before\n";
+    ASSERT_EQ(Shell(std::string(QX_HOST_PROGRAM) + " " + Path("in.wav") + " " + name + " >> " +
+                    Path("log") + " 2> " + Path("stderr.txt")),
+              0)
+        << err_;
+    EXPECT_EQ(ReadText(Path("log")), "before\n" + ref);
+  }
+}
+
+TEST_F(HostProgramTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  Write("in.wav", MakeAudio(2, 2000));
+  ASSERT_EQ(Run(Path("in.wav") + " " + Path("ref.wav")), 0) << err_;
+  const std::string ref = ReadText(Path("ref.wav"));
+  // Root writes into any folder: there the program runs as nobody.
+  std::string as;
+  if (::geteuid() == 0) {
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (std::system((as + "true 2> /dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "running as root without setpriv: no user to whom a folder is closed";
+    }
+  }
+  const fs::path folder = dir_ / "folder";
+  fs::create_directories(folder);
+  std::ofstream(folder / "open.wav") << std::string(100000, 'x');  // longer than the output
+  std::ofstream(folder / "closed.wav") << "keep me";
+  using P = fs::perms;
+  const P read = P::owner_read | P::group_read | P::others_read;
+  // open.wav writable by all (0666), the folder by no one but root (0555).
+  fs::permissions(folder / "open.wav", read | P::owner_write | P::group_write | P::others_write);
+  fs::permissions(folder / "closed.wav", read);
+  fs::permissions(folder, read | P::owner_exec | P::group_exec | P::others_exec);
+  auto run = [&](const std::string& output) {
+    return Shell(as + QX_HOST_PROGRAM + " " + Path("in.wav") + " " + (folder / output).string() +
+                 " 2> " + Path("stderr.txt"));
+  };
+  EXPECT_EQ(run("open.wav"), 0) << err_;
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(ReadText(folder / "open.wav"), ref);
+  // A file the user may not write, or a new one, stays refused.
+  for (const std::string name : {"closed.wav", "new.wav"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run(name), 1);
+    ExpectOneLine("qalvex64_host");
+    EXPECT_NE(err_.find("Permission denied"), std::string::npos) << err_;
+  }
+  EXPECT_EQ(ReadText(folder / "closed.wav"), "keep me");
+  EXPECT_FALSE(fs::exists(folder / "new.wav"));
+  // Nor is the input itself rewritten as it is read.
+  EXPECT_EQ(Shell(as + QX_HOST_PROGRAM + " " + (folder / "open.wav").string() + " " +
+                  (folder / "open.wav").string() + " 2> " + Path("stderr.txt")),
+            1);
+  ExpectOneLine("qalvex64_host");
+  EXPECT_NE(err_.find("it is the input"), std::string::npos) << err_;
+  EXPECT_EQ(ReadText(folder / "open.wav"), ref);
+  fs::permissions(folder, P::owner_all);
 }
 
 // In a forked child: becomes the host program with these arguments.
