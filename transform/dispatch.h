@@ -1,9 +1,10 @@
 // The dispatch layer: one 7-slot table per operation, indexed by gVariantIndex.
 //
 // Slots: 0 and 1 VariantSse2, 2 VariantSsse3, 3 VariantSse2InOrder, 4 VariantSse41,
-// 5 VariantAvx, 6 VariantAvxFma. Nothing writes the index (it stays 0) or the tables; tests
-// reach the other slots by calling their entries directly. Slots whose bodies are not built
-// hold null.
+// 5 VariantAvx, 6 VariantAvxFma. Nothing in the library writes the index (it stays 0) or the
+// tables; tests reach the other slots by calling their entries directly, and the entry points
+// of a slot through test::ScopedVariantIndex (tests/support), which puts the index back. Slots
+// whose bodies are not built hold null.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,8 @@ extern const TransformOps kEntryPoints;
 // The bodies of slot `slot` (0 to 6; null members where a slot holds none).
 TransformOps SlotOps(int slot);
 
-// The processor index every entry point reads on every call; 0 for the life of the process.
+// The processor index every entry point reads on every call; 0 for the life of the process
+// (tests alone move it, for the length of a scope).
 extern std::int32_t gVariantIndex;
 
 }  // namespace qx

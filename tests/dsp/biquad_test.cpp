@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ struct DesignCase {
   float freq, q, gain, rate;  // gain: A for peaking, dB for shelves
   double tolerance = 2e-4;    // relative; low corners are sensitive to float coefficients
 };
+
+void PrintTo(const DesignCase& c, std::ostream* os) { *os << c.name; }
 
 class DesignResponse : public ::testing::TestWithParam<DesignCase> {};
 

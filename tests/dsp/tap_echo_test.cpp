@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct PlacementCase {
   int preDelaySamples;
   int delays[6];
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 class TapPlacement : public ::testing::TestWithParam<PlacementCase> {};
 

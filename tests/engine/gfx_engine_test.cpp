@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <thread>
 
 #include "dsp/dsp_primitives.h"
@@ -144,6 +145,8 @@ struct EndCase {
   bool swap;
   int expectFrom[8];  // input channel each output carries, -1 for zero
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
 
 class GfxEndRules : public ::testing::TestWithParam<EndCase> {};
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <ostream>
 
 #include "dsp/dsp_primitives.h"
 #include "engine/block_builder.h"
@@ -67,6 +68,8 @@ struct FoldCase {
   bool keepRear;
   float expected[8];  // before the output gain, in single precision in the fold-down's order
 };
+
+void PrintTo(const FoldCase& c, std::ostream* os) { *os << c.what; }
 
 class LfxFoldDown : public ::testing::TestWithParam<FoldCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 namespace qx {
@@ -29,6 +30,8 @@ struct MaskCase {
   int channels;
   std::array<int, kChannelSlotCount> channelOfSlot;  // -1: slot absent
 };
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 
 class MaskWalkTest : public ::testing::TestWithParam<MaskCase> {};
 

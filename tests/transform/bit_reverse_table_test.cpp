@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct BitReverseVariant {
   std::int32_t* (*swapList)(int, std::int32_t*);
   int slot;
 };
+
+void PrintTo(const BitReverseVariant& c, std::ostream* os) { *os << c.name; }
 
 const BitReverseVariant kVariants[] = {
     {"Sse2", BuildBitReverseTable, BuildBlockedBitReverseTable, BuildBitReverseSwapList, kSlotSse2},

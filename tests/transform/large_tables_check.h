@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 #include "support/variant_cpu.h"
@@ -34,6 +35,8 @@ struct LargeVariant {
   int firstK;
   int lastFastK;  // larger orders belong to the slow run
 };
+
+inline void PrintTo(const LargeVariant& c, std::ostream* os) { *os << c.name; }
 
 template <typename V>
 LargeVariant Make(const char* name, void (*sizes)(int, int*, int*, int*),

@@ -1,8 +1,12 @@
-// Cache-size query and processor probes on a fake processor behind the CPUID seam.
+// Cache-size query and processor probes on a fake processor behind the CPUID seam, and the
+// probes and floating-point control routines on this processor.
 #include "transform/processor_probes.h"
 
+#include <cpuid.h>
 #include <gtest/gtest.h>
+#include <x86intrin.h>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -73,8 +77,8 @@ class ProcessorProbes : public ::testing::Test {
     EXPECT_EQ(size, wantSize);
   }
 
- private:
-  CpuidFn saved_ = nullptr;
+ protected:
+  CpuidFn saved_ = nullptr;  // the processor's own CPUID
 };
 
 TEST_F(ProcessorProbes, LargestDataOrUnifiedCacheOfLeaf4IsKeptForTheProcess) {
@@ -171,6 +175,176 @@ TEST_F(ProcessorProbes, FeatureRecordFollowsLeaf1) {
   const std::int32_t want[23] = {6, 7, 0xA, 0, static_cast<std::int32_t>(FakeProcessor::leaf1[3]),
                                  1, 0, 1, -7, 0, 1, 1, 1, 0, 1, 2, 1, 0, 0, 3, 0, 1, 1};
   for (int i = 0; i < 23; ++i) EXPECT_EQ(record[i], want[i]) << "word " << i;
+}
+
+// Bit `bit` of register `reg` (0 EAX .. 3 EDX) of this processor's CPUID leaf 1.
+bool HardwareLeaf1Bit(int reg, int bit) {
+  unsigned r[4] = {};
+  if (__get_cpuid(1, &r[0], &r[1], &r[2], &r[3]) == 0) return false;
+  return ((r[reg] >> bit) & 1u) != 0;
+}
+
+// Each single-bit feature probe sees its own bit and no other, on the fake processor and on
+// this one; AVX counts as usable only with both of its CPUID bits and the extended state saved.
+TEST_F(ProcessorProbes, FeatureProbesReadTheirLeaf1BitsOnAFakeAndOnThisProcessor) {
+  constexpr int kEcx = 2, kEdx = 3;
+  const struct {
+    const char* name;
+    int (*probe)();
+    int reg, bit;
+    bool here;
+  } probes[] = {
+      {"TimeStampCounter", CpuHasTimeStampCounter, kEdx, 4, HardwareLeaf1Bit(kEdx, 4)},
+      {"Mmx", CpuHasMmx, kEdx, 23, __builtin_cpu_supports("mmx") != 0},
+      {"Sse", CpuHasSse, kEdx, 25, __builtin_cpu_supports("sse") != 0},
+      {"Sse2", CpuHasSse2, kEdx, 26, __builtin_cpu_supports("sse2") != 0},
+      {"Sse3", CpuHasSse3, kEcx, 0, __builtin_cpu_supports("sse3") != 0},
+      {"Ssse3", CpuHasSsse3, kEcx, 9, __builtin_cpu_supports("ssse3") != 0},
+      {"Sse41", CpuHasSse41, kEcx, 19, __builtin_cpu_supports("sse4.1") != 0},
+      {"Sse42", CpuHasSse42, kEcx, 20, __builtin_cpu_supports("sse4.2") != 0},
+      {"Movbe", CpuHasMovbe, kEcx, 22, __builtin_cpu_supports("movbe") != 0},
+  };
+  for (const auto& p : probes) {
+    std::fill(std::begin(FakeProcessor::leaf1), std::end(FakeProcessor::leaf1), 0u);
+    FakeProcessor::leaf1[p.reg] = 1u << p.bit;
+    EXPECT_EQ(p.probe(), 1) << p.name;
+    std::fill(std::begin(FakeProcessor::leaf1), std::end(FakeProcessor::leaf1), 0xffffffffu);
+    FakeProcessor::leaf1[p.reg] = ~(1u << p.bit);
+    EXPECT_EQ(p.probe(), 0) << p.name;
+  }
+
+  // XGETBV runs on this processor whatever the fake reports, so only where it may.
+  const bool osxsave = HardwareLeaf1Bit(kEcx, 27);
+  const int avxHere = __builtin_cpu_supports("avx") != 0 ? 1 : 0;
+  const struct {
+    std::uint32_t ecx;
+    int want;
+  } avx[] = {{0, 0}, {1u << 28, 0}, {1u << 27, 0}, {(1u << 27) | (1u << 28), avxHere}};
+  for (const auto& c : avx) {
+    if (!osxsave && (c.ecx >> 27 & 1u) != 0) continue;
+    std::fill(std::begin(FakeProcessor::leaf1), std::end(FakeProcessor::leaf1), 0u);
+    FakeProcessor::leaf1[kEcx] = c.ecx;
+    EXPECT_EQ(CpuAvxUsable(), c.want) << std::hex << c.ecx;
+  }
+
+  gCpuidQuery = saved_;
+  for (const auto& p : probes) EXPECT_EQ(p.probe(), p.here ? 1 : 0) << p.name << " here";
+  EXPECT_EQ(CpuAvxUsable(), avxHere);
+}
+
+// Arithmetic through volatile operands and results, so that it runs where it is written: between
+// the calls that load the control words, not folded or moved past them.
+volatile float gA, gB, gResult;
+volatile long double gLongA, gLongB, gLongResult;
+float Quotient(float a, float b) {
+  gA = a;
+  gB = b;
+  gResult = gA / gB;
+  return gResult;
+}
+float Product(float a, float b) {
+  gA = a;
+  gB = b;
+  gResult = gA * gB;
+  return gResult;
+}
+long double LongQuotient(long double a, long double b) {
+  gLongA = a;
+  gLongB = b;
+  gLongResult = gLongA / gLongB;
+  return gLongResult;
+}
+
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// MXCSR, the x87 control and status words, the time-stamp counter and denormals-are-zero on
+// this processor; each control word is put back as it was.
+TEST(FloatingPointProbes, ControlAndStatusRoutinesOnThisProcessor) {
+  // MXCSR reset loads the default (round to nearest, all exceptions masked) and returns the
+  // old value, flags included: 1/3 rounds toward zero before and to nearest after.
+  const std::uint32_t mxcsr = MxcsrRead();
+  MxcsrLoad(0x7F80);  // toward zero, all masked, no flags
+  const std::uint32_t loaded = MxcsrRead();
+  const float towardZero = Quotient(1.0f, 3.0f);
+  const std::uint32_t old = MxcsrReset();
+  const std::uint32_t reset = MxcsrRead();
+  const float nearest = Quotient(1.0f, 3.0f);
+  MxcsrLoad(mxcsr);
+  EXPECT_EQ(loaded, 0x7F80u);
+  EXPECT_EQ(old, 0x7F80u | 0x20u);  // precision (inexact) flag of the quotient
+  EXPECT_EQ(reset, 0x1F80u);
+  EXPECT_EQ(Bits(towardZero), 0x3EAAAAAAu);
+  EXPECT_EQ(Bits(nearest), 0x3EAAAAABu);
+
+  // x87 control word: precision in bits 9..8, rounding in bits 11..10.
+  const std::uint16_t cw = X87ControlWord();
+  X87ControlLoad(0x037F);  // 64-bit precision, to nearest, all masked
+  const std::uint16_t cwLoaded = X87ControlWord();
+  const std::uint16_t cwOld = X87ControlUnderMask(0x0C00, 0x0F00);  // 24 bits, toward zero
+  const std::uint16_t cwMasked = X87ControlWord();
+  const long double third24 = LongQuotient(1.0L, 3.0L);
+  X87ControlBits(0x0300, 0x0300);  // 64-bit precision again
+  const std::uint16_t cwBits = X87ControlWord();
+  X87ControlBits(0x0300, 0x0300);  // already so: unchanged
+  const std::uint16_t cwSame = X87ControlWord();
+  const long double third64 = LongQuotient(1.0L, 3.0L);
+  // Masks and rounding kept, precision 53.
+  const std::uint32_t merged = X87ControlFlags(kFpPrecision53, kFpPrecision24 | kFpPrecision53);
+  const std::uint16_t cwFlags = X87ControlWord();
+  X87ControlLoad(cw);
+  EXPECT_EQ(cwLoaded, 0x037F);
+  EXPECT_EQ(cwOld, 0x037F);
+  EXPECT_EQ(cwMasked, 0x0C7F);
+  EXPECT_EQ(third24, static_cast<long double>(std::bit_cast<float>(0x3EAAAAAAu)));
+  EXPECT_EQ(cwBits, 0x0F7F);
+  EXPECT_EQ(cwSame, 0x0F7F);
+  EXPECT_LT(third24, third64);
+  EXPECT_EQ(merged, kFpInvalid | kFpDenormal | kFpZeroDivide | kFpOverflow | kFpUnderflow |
+                        kFpInexact | kFpRoundingMask | kFpPrecision53);
+  EXPECT_EQ(cwFlags, 0x0E7F);
+
+  // x87 status word: exception flags in bits 5..0, as control flags in the flag layout.
+  X87StatusWordAndClear();
+  const std::uint16_t swClean = X87StatusWord();
+  LongQuotient(1.0L, 0.0L);  // zero divide
+  LongQuotient(1.0L, 3.0L);  // precision
+  const std::uint16_t sw = X87StatusWord();
+  const std::uint32_t swFlags = X87StatusFlags();
+  const std::uint16_t swTaken = X87StatusWordAndClear();
+  const std::uint16_t swCleared = X87StatusWord();
+  LongQuotient(1.0L, 0.0L);
+  const std::uint32_t swFlagsTaken = X87StatusFlagsAndClear();
+  const std::uint32_t swFlagsCleared = X87StatusFlags();
+  EXPECT_EQ(swClean & 0x3F, 0);
+  EXPECT_EQ(sw & 0x3F, 0x24);
+  EXPECT_EQ(swFlags, kFpZeroDivide | kFpInexact);
+  EXPECT_EQ(swTaken & 0x3F, 0x24);
+  EXPECT_EQ(swCleared & 0x3F, 0);
+  EXPECT_EQ(swFlagsTaken, kFpZeroDivide);
+  EXPECT_EQ(swFlagsCleared, 0u);
+
+  // The time-stamp counter lies between two reads of its own.
+  const std::uint64_t before = __rdtsc();
+  const std::uint64_t stamp = ReadTimeStampCounter();
+  const std::uint64_t after = __rdtsc();
+  EXPECT_LE(before, stamp);
+  EXPECT_LE(stamp, after);
+
+  // Denormals-are-zero (every processor with AVX has it): with it set a denormal operand
+  // reads as zero.
+  const int daz = DenormalsAreZeroSupported();
+  if (__builtin_cpu_supports("avx")) {
+    EXPECT_EQ(daz, 1);
+  }
+  if (daz == 1) {
+    const float denormal = std::bit_cast<float>(0x00012345u);
+    const std::uint32_t saved = MxcsrUnderMask(0x40, 0x40);
+    const float flushed = Product(denormal, 1.0f);
+    MxcsrLoad(saved);
+    const float kept = Product(denormal, 1.0f);
+    EXPECT_EQ(Bits(flushed), 0u);
+    EXPECT_EQ(Bits(kept), 0x00012345u);
+  }
 }
 
 TEST(FloatingPointProbes, ControlFlagsRoundTripAndNanTests) {

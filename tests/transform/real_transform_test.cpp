@@ -334,9 +334,10 @@ TEST_P(RealTransform, SpecsAboveTheBuiltOrdersAreRefused) {
 
 // The kernels of the 128-bit variants are copies of one another and their split passes round
 // alike, so over the kernel band (orders 0 to 6) every one of their slots gives slot 0's bits,
-// each scaling, both directions, aligned or not.
-TEST_P(RealTransform, KernelBandGivesSlotZerosBits) {
-  if (GetParam().slot > kSlotSse41) GTEST_SKIP() << "not a 128-bit variant";
+// each scaling, both directions, aligned or not. Instantiated for the 128-bit slots only.
+class RealTransform128Bit : public RealTransform {};
+
+TEST_P(RealTransform128Bit, KernelBandGivesSlotZerosBits) {
   const Slot zero{kSlotSse2};
   const int last = std::min(lastOrder, DriverTraits<VariantSse2>::kLastComplexKernelOrder);
   for (int order = 0; order <= last; ++order) {
@@ -358,16 +359,22 @@ TEST_P(RealTransform, KernelBandGivesSlotZerosBits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, RealTransform,
-                         ::testing::Values(SlotCase{0, 17}, SlotCase{1, 17},
-                                           SlotCase{2, std::min(17, test::LastBuiltOrder(2))},
-                                           SlotCase{3, std::min(17, test::LastBuiltOrder(3))},
-                                           SlotCase{4, std::min(17, test::LastBuiltOrder(4))},
-                                           SlotCase{5, std::min(17, test::LastBuiltOrder(5))},
-                                           SlotCase{6, std::min(17, test::LastBuiltOrder(6))}),
-                         [](const ::testing::TestParamInfo<SlotCase>& p) {
-                           return "Slot" + std::to_string(p.param.slot);
-                         });
+std::string SlotName(const ::testing::TestParamInfo<SlotCase>& p) {
+  return "Slot" + std::to_string(p.param.slot);
+}
+
+const SlotCase kSlotCases[] = {SlotCase{0, 17},
+                               SlotCase{1, 17},
+                               SlotCase{2, std::min(17, test::LastBuiltOrder(2))},
+                               SlotCase{3, std::min(17, test::LastBuiltOrder(3))},
+                               SlotCase{4, std::min(17, test::LastBuiltOrder(4))},
+                               SlotCase{5, std::min(17, test::LastBuiltOrder(5))},
+                               SlotCase{6, std::min(17, test::LastBuiltOrder(6))}};
+
+INSTANTIATE_TEST_SUITE_P(Slots, RealTransform, ::testing::ValuesIn(kSlotCases), SlotName);
+// Slots 0 to 4.
+INSTANTIATE_TEST_SUITE_P(Slots, RealTransform128Bit,
+                         ::testing::ValuesIn(kSlotCases, kSlotCases + kSlotSse41 + 1), SlotName);
 
 // Slot 1 holds the bodies of slot 0; the entry points run slot 0.
 TEST(Dispatch, SlotOneIsSlotZeroAndTheEntryPointsRunIt) {

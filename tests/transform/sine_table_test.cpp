@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct SineVariant {
   SineBuilder build;
   int slot;
 };
+
+void PrintTo(const SineVariant& c, std::ostream* os) { *os << c.name; }
 
 const SineVariant kSineVariants[] = {
     {"Sse2", BuildSineTable, kSlotSse2},

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ struct Case {
   int order;
   std::size_t offset;  // floats past a 64-byte boundary
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "order " << c.order << " offset " << c.offset;
+}
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return "Order" + std::to_string(info.param.order) + "Offset" + std::to_string(info.param.offset);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct SplitVariant {
   bool blocked;
   int twoLevelOrder;
 };
+
+void PrintTo(const SplitVariant& c, std::ostream* os) { *os << c.name; }
 
 const SplitVariant kVariants[] = {
     {"Sse2", BuildForwardSplitTwiddles, BuildInverseSplitTwiddles, kSlotSse2, true, 19},

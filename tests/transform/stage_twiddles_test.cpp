@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct StageVariant {
   int firstOrder;
   int lastOrder;
 };
+
+void PrintTo(const StageVariant& c, std::ostream* os) { *os << c.name; }
 
 const StageVariant kStageVariants[] = {
     {"Sse2", BuildStageTwiddles, kSlotSse2, kStagePlansSse2.data(), 4, 4, 4, 16},

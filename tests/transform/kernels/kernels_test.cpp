@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct KernelCase {
   ScaleAt scaleAt;
   int slot = kSlotSse2;  // the variant whose instructions it needs
 };
+
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
 
 int Floats(const KernelCase& c) {
   return c.kind == Kind::kRealForward || c.kind == Kind::kRealInverse ? c.points : 2 * c.points;

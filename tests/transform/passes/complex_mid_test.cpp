@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -37,6 +38,8 @@ PlacementInfo Info(Placement p) {
   }
   return {};
 }
+
+void PrintTo(Placement p, std::ostream* os) { *os << Info(p).name; }
 
 using MidParam = std::tuple<int, Placement, bool>;  // log2 n, placement, inverse
 
