@@ -226,8 +226,8 @@ TEST(GfxMono, AnOverflowedEnvelopeStartsOverAsInAFreshDetector) {
     Load(*hit, OnWithCode(2));
     Load(*fresh, OnWithCode(2));
     for (int done = 0; done < t.frames; done += 2000) {
-      Channels c = Channels::Constant(std::min(2000, t.frames - done),
-                                      {t.l, t.r, 0, 0, 0, 0, 0, 0});
+      Channels c =
+          Channels::Constant(std::min(2000, t.frames - done), {t.l, t.r, 0, 0, 0, 0, 0, 0});
       ProcessBlock(*hit, c);
       ASSERT_EQ(c.ch[kL][0], t.l);  // nothing else here overflows
     }
@@ -452,6 +452,44 @@ TEST(GfxChain, RearPairsOfStereoContentAreTheFrontsSynthesisTimesTheirGains) {
   }
 }
 
+// 6-channel content on eight channels with the engine on: the surround pair (as traded) times
+// 0.707 is copied into the back pair, then each pair takes its own synthesis of the fronts at
+// its mix gain (the surround's second injection gain, the back's first, for layout 6).
+TEST(GfxChain, SixChannelContentOnEightChannelsSharesTheSurroundWithTheBackPair) {
+  struct Case {
+    const char* what;
+    int silent;
+    int surround, back;  // the channels carrying each pair
+  };
+  const Case cases[] = {{"BL silent", kBl, kSl, kBl}, {"SL silent, pairs traded", kSl, kBl, kSl}};
+  const float surroundMid = -DbToGain(-4.0f) * 0.5f, surroundMix = DbToGain(-6.0f);
+  const float backMid = -DbToGain(-8.0f) * 0.5f, backMix = DbToGain(-2.0f);
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    auto e = MakeGfx(8);
+    BlockBuilder b = OnWithCode(8, 1);
+    b.Add(ModuleSurroundSynthesis, 2, {F(0, -20.0f), F(2, -4.0f), F(3, -6.0f)});
+    b.Add(ModuleBackSynthesis, 2, {F(0, -8.0f), F(2, -20.0f), F(3, -2.0f)});
+    Load(*e, b);
+    for (int n : {256, 333}) {
+      Channels c = Channels::Noise(n, 120 + static_cast<std::uint32_t>(n));
+      c.ch[t.silent].assign(static_cast<std::size_t>(n), 0.0f);
+      const Channels in = c;
+      ProcessBlock(*e, c);
+      ASSERT_EQ(e->contentLayout(), 6);
+      for (int ch : {kL, kR, kC, kLfe}) ASSERT_EQ(c.ch[ch], in.ch[ch]);
+      for (int i = 0; i < n; ++i) {
+        const float l = in.ch[kL][i], r = in.ch[kR][i];
+        const float sl = in.ch[t.surround][i] * 0.707f, sr = in.ch[t.surround + 1][i] * 0.707f;
+        ASSERT_EQ(c.ch[t.surround][i], surroundMix * ((l + r) * surroundMid + l) + sl) << i;
+        ASSERT_EQ(c.ch[t.surround + 1][i], surroundMix * ((l + r) * surroundMid + r) + sr) << i;
+        ASSERT_EQ(c.ch[t.back][i], backMix * ((l + r) * backMid + l) + sl) << i;
+        ASSERT_EQ(c.ch[t.back + 1][i], backMix * ((l + r) * backMid + r) + sr) << i;
+      }
+    }
+  }
+}
+
 TEST(GfxFill, RearFillOfAnEngineThatIsOffFeedsTheRearByLayout) {
   // Constant channels 1, 2, 4, 8, 16, 32, 64, 128 (some silenced to select the layout);
   // centre-to-rear -6 dB, front-to-rear -3 dB; levels 1, so the fill is all that changes.
@@ -516,7 +554,6 @@ TEST(GfxFill, CopyUpmixSpreadsStereoContentOverThePresentChannels) {
   }
 }
 
-
 // The rear copies of the fronts, taken before the bass stage (switch B 0) or after it (switch
 // B 1), and with switch A 0 and B 1 the bass stage acting on the copies instead of the fronts.
 // The copies go to the back pair where there is one, else on to the surround pair. The bass
@@ -574,19 +611,17 @@ TEST(GfxFill, CopyUpmixOfSixChannelContentCopiesTheScaledSurroundIntoTheBackPair
     const char* what;
     std::uint32_t code;
     bool on;
-    int silent;     // the channel silenced to select layout 6 (or the one-sided block)
-    int from[8];    // each output channel is the input channel `from` times `gain`
-    float gain[8];
+    int silent;  // the channel silenced to select layout 6 (or the one-sided block)
+    // SL, SR, BL and BR are the input channel `from` times `gain`; the others pass.
+    int from[4];
+    float gain[4];
   };
   const float s = 0.707f;
   const Case cases[] = {
-      {"BL silent", 8, false, kBl, {kL, kR, kC, kLfe, kSl, kSr, kSl, kSr}, {1, 1, 1, 1, s, s, s, s}},
-      {"SL silent, pairs traded", 8, false, kSl, {kL, kR, kC, kLfe, kBl, kBr, kBl, kBr},
-       {1, 1, 1, 1, s, s, s, s}},
-      {"no back pair", 6, false, kBl, {kL, kR, kC, kLfe, kSl, kSr, kBl, kBr},
-       {1, 1, 1, 1, 1, 1, 0, 0}},
-      {"one-sided, engine on", 8, true, kR, {kL, kR, kC, kLfe, kSl, kSr, kSl, kSr},
-       {1, 1, 1, 1, s, s, s, s}},
+      {"BL silent", 8, false, kBl, {kSl, kSr, kSl, kSr}, {s, s, s, s}},
+      {"SL silent, pairs traded", 8, false, kSl, {kBl, kBr, kBl, kBr}, {s, s, s, s}},
+      {"no back pair", 6, false, kBl, {kSl, kSr, kBl, kBr}, {1, 1, 0, 0}},
+      {"one-sided, engine on", 8, true, kR, {kSl, kSr, kSl, kSr}, {s, s, s, s}},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
@@ -603,7 +638,8 @@ TEST(GfxFill, CopyUpmixOfSixChannelContentCopiesTheScaledSurroundIntoTheBackPair
     ASSERT_EQ(e->contentLayout(), 6);
     for (int ch = 0; ch < 8; ++ch) {
       for (int i = 0; i < c.n; ++i) {
-        ASSERT_EQ(c.ch[ch][i], in.ch[t.from[ch]][i] * t.gain[ch]) << "channel " << ch << " at " << i;
+        const float want = ch < kSl ? in.ch[ch][i] : in.ch[t.from[ch - kSl]][i] * t.gain[ch - kSl];
+        ASSERT_EQ(c.ch[ch][i], want) << "channel " << ch << " at " << i;
       }
     }
   }
