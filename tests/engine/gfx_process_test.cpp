@@ -2,7 +2,12 @@
 // fill path and the gates of the main chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dsp/dsp_primitives.h"
 #include "dsp/filter_design.h"
@@ -12,6 +17,14 @@ namespace qx {
 namespace {
 
 using namespace test;
+
+// Every sample +0.0, bit for bit.
+bool AllPositiveZero(const std::vector<float>& v) {
+  for (float x : v) {
+    if (std::bit_cast<std::uint32_t>(x) != 0) return false;
+  }
+  return true;
+}
 
 TEST(GfxLayout, DetectsStereoContentAndTradesSurroundForBack) {
   struct Case {
@@ -190,6 +203,49 @@ TEST(GfxMono, PseudoStereoRampRisesWhileMonoAndDecaysAfter) {
   EXPECT_EQ(m.words[8], 1.0f);
 }
 
+// An envelope that overflowed starts over from where a fresh detector starts. A mid envelope
+// stuck at infinity would hold every later block as mono, a side envelope stuck there would
+// never let a block be mono again; after the reset the detector follows the content after the
+// overflow as a fresh engine does.
+TEST(GfxMono, AnOverflowedEnvelopeStartsOverAsInAFreshDetector) {
+  struct Case {
+    const char* what;
+    float l, r;  // huge samples whose sum or difference overflows
+    int frames;  // how many of them, in blocks of 2000 at most
+    bool monoAfter;
+  };
+  const Case cases[] = {
+      // The mid envelope takes |l + r| at once.
+      {"mid envelope", 2e38f, 2e38f, 1, false},
+      // The side envelope rises by 1 % a frame: about 11100 frames from its floor.
+      {"side envelope", 3e38f, -3e38f, 12000, true},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    auto hit = MakeGfx(2), fresh = MakeGfx(2);
+    Load(*hit, OnWithCode(2));
+    Load(*fresh, OnWithCode(2));
+    for (int done = 0; done < t.frames; done += 2000) {
+      Channels c =
+          Channels::Constant(std::min(2000, t.frames - done), {t.l, t.r, 0, 0, 0, 0, 0, 0});
+      ProcessBlock(*hit, c);
+      ASSERT_EQ(c.ch[kL][0], t.l);  // nothing else here overflows
+    }
+    // Stereo content then goes mono briefly and is let go; mono content is declared mono.
+    for (int blk = 0; blk < 30; ++blk) {
+      Channels a = Channels::Noise(480, 70 + static_cast<std::uint32_t>(blk), 0.4f);
+      if (t.monoAfter) a.ch[kR] = a.ch[kL];
+      Channels b = a;
+      ProcessBlock(*hit, a);
+      ProcessBlock(*fresh, b);
+      ASSERT_EQ(a.ch[kL], b.ch[kL]) << blk;
+      ASSERT_EQ(a.ch[kR], b.ch[kR]) << blk;
+    }
+    EXPECT_EQ(hit->words().pseudoStereoRamp, fresh->words().pseudoStereoRamp);
+    EXPECT_EQ(fresh->words().pseudoStereoRamp > 1e-5f, t.monoAfter);
+  }
+}
+
 TEST(GfxChain, MidChainReplaceEndsTheBlockBeforeTheOutputStage) {
   auto e = MakeGfx(2);
   BlockBuilder b = OnWithCode(2);
@@ -263,6 +319,177 @@ TEST(GfxChain, LfeDerivationFromTheCentreAloneLowPassesTheScaledCentre) {
   }
 }
 
+TEST(GfxChain, MuteAllSilencesEveryChannelAndKeepsTheLayout) {
+  struct Case {
+    const char* what;
+    bool on;
+  };
+  const Case cases[] = {{"engine on, every stage on", true},
+                        {"engine off, fill path and output stage", false}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    auto e = MakeGfx(8);
+    BlockBuilder b = EverythingOn(8, 0);
+    // Off: rear fill and copy upmix, with the output stage run while off.
+    if (!t.on) b.Add(ModuleConfig, 2, {I(1, 0), I(3, 1)});
+    b.Add(ModuleRearFill, 1, {F(2, -3.0f), F(3, -3.0f)});
+    b.Add(ModuleCopyUpmix, 1, {});
+    b.Add(ModuleConfig, 2, {I(5, 1)});  // the centre/LFE swap too
+    b.Add(ModuleLevels, 2, {I(1, 1)});
+    Load(*e, b);
+    ASSERT_EQ(e->on(), t.on ? 1 : 0);
+    ASSERT_EQ(e->contentLayout(), 8);
+    for (int blk = 0; blk < 3; ++blk) {
+      // Stereo content, which would set layout 2.
+      Channels c = Channels::Noise(500, 60 + static_cast<std::uint32_t>(blk));
+      c.ch[kC].assign(500, 0.0f);
+      c.ch[kLfe].assign(500, 0.0f);
+      ProcessBlock(*e, c);
+      for (int ch = 0; ch < 8; ++ch) ASSERT_TRUE(AllPositiveZero(c.ch[ch])) << "channel " << ch;
+      EXPECT_EQ(e->contentLayout(), 8);
+    }
+    BlockBuilder unmute;
+    unmute.Add(ModuleLevels, 2, {I(1, 0)});
+    Load(*e, unmute);
+    // Unmuted, the layout follows the content and sound comes out (after the limiters'
+    // look-ahead).
+    Channels c(500);
+    for (int blk = 0; blk < 4; ++blk) {
+      c = Channels::Noise(500, 63 + static_cast<std::uint32_t>(blk));
+      c.ch[kC].assign(500, 0.0f);
+      c.ch[kLfe].assign(500, 0.0f);
+      ProcessBlock(*e, c);
+    }
+    EXPECT_EQ(e->contentLayout(), 2);
+    EXPECT_FALSE(AllPositiveZero(c.ch[kL]));
+  }
+}
+
+// The mid chain's replace switch with multichannel content: where a centre is present the
+// processed centre replaces C and the block ends there (the fronts pass, no output stage);
+// without one the mid of L and R replaces both.
+TEST(GfxChain, MidChainReplaceOfMultichannelContentEndsTheBlock) {
+  struct Case {
+    const char* what;
+    std::uint32_t code;
+    bool centre;
+  };
+  const Case cases[] = {{"centre present", 6, true}, {"no centre", 4, false}};
+  const float input = DbToGain(-12.0f), multi = DbToGain(-5.0f);
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    auto e = MakeGfx(6);
+    BlockBuilder b = OnWithCode(t.code, 1);
+    b.Add(ModuleMidChain, 1, {F(0, -12.0f), I(1, 1), F(2, 150.0f), I(7, 1)});
+    b.Add(ModuleCentreSpread, 2, {F(2, -5.0f)});
+    // Output-stage work that must not happen.
+    b.Add(ModuleTrims, 2, {F(0, -6.0f), F(1, -6.0f), F(2, -6.0f)});
+    b.Add(ModuleLowPass, 1, {F(0, 100.0f)});
+    b.Add(ModuleLevels, 2, {F(0, 50.0f)});
+    Load(*e, b);
+    SymmetricBiquad hp{};
+    DesignHighPass(&hp, 150.0f, 0.707f, 48000.0f);
+    for (int n : {300, 517}) {
+      Channels c = Channels::Noise(n, 80 + static_cast<std::uint32_t>(n));
+      const Channels in = c;
+      ProcessBlock(*e, c);
+      ASSERT_EQ(e->contentLayout(), 6);
+      for (int ch : {kSl, kSr}) ASSERT_EQ(c.ch[ch], in.ch[ch]);
+      for (int i = 0; i < n; ++i) {
+        if (t.centre) {
+          ASSERT_EQ(c.ch[kC][i], hp.Step((in.ch[kC][i] * multi) * input)) << i;
+          ASSERT_EQ(c.ch[kL][i], in.ch[kL][i]) << i;
+          ASSERT_EQ(c.ch[kR][i], in.ch[kR][i]) << i;
+          ASSERT_EQ(c.ch[kLfe][i], in.ch[kLfe][i]) << i;
+        } else {
+          const float mid = hp.Step((in.ch[kL][i] + in.ch[kR][i]) * input) * 0.5f;
+          ASSERT_EQ(c.ch[kL][i], mid) << i;
+          ASSERT_EQ(c.ch[kR][i], mid) << i;
+        }
+      }
+      if (!t.centre) {
+        EXPECT_TRUE(AllPositiveZero(c.ch[kC]));
+        EXPECT_TRUE(AllPositiveZero(c.ch[kLfe]));
+      }
+    }
+  }
+}
+
+// Stereo content on eight channels: each rear pair is the fronts with the mid taken out by
+// its own injection gain, times its own pair gain; without a back pair BL, BR stay silent.
+TEST(GfxChain, RearPairsOfStereoContentAreTheFrontsSynthesisTimesTheirGains) {
+  struct Case {
+    const char* what;
+    std::uint32_t code;
+    bool back;
+  };
+  const Case cases[] = {{"back pair", 8, true}, {"no back pair", 6, false}};
+  const float surroundMid = -DbToGain(-4.0f) * 0.5f, surroundGain = DbToGain(-6.0f);
+  const float backMid = -DbToGain(-8.0f) * 0.5f, backGain = DbToGain(-3.0f);
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    auto e = MakeGfx(8);
+    BlockBuilder b = OnWithCode(t.code, 1);
+    // The second injection gains (multichannel cases) must not be taken.
+    b.Add(ModuleSurroundSynthesis, 2, {F(0, -4.0f), F(1, -6.0f), F(2, -20.0f)});
+    b.Add(ModuleBackSynthesis, 2, {F(0, -8.0f), F(1, -3.0f), F(2, -20.0f)});
+    Load(*e, b);
+    for (int n : {256, 411}) {
+      Channels c = Channels::Noise(n, 90 + static_cast<std::uint32_t>(n));
+      c.ch[kC].assign(static_cast<std::size_t>(n), 0.0f);
+      c.ch[kLfe].assign(static_cast<std::size_t>(n), 0.0f);
+      const Channels in = c;
+      ProcessBlock(*e, c);
+      ASSERT_EQ(e->contentLayout(), 2);
+      for (int i = 0; i < n; ++i) {
+        const float l = in.ch[kL][i], r = in.ch[kR][i];
+        ASSERT_EQ(c.ch[kSl][i], ((l + r) * surroundMid + l) * surroundGain) << i;
+        ASSERT_EQ(c.ch[kSr][i], ((l + r) * surroundMid + r) * surroundGain) << i;
+        ASSERT_EQ(c.ch[kBl][i], t.back ? ((l + r) * backMid + l) * backGain : 0.0f) << i;
+        ASSERT_EQ(c.ch[kBr][i], t.back ? ((l + r) * backMid + r) * backGain : 0.0f) << i;
+      }
+    }
+  }
+}
+
+// 6-channel content on eight channels with the engine on: the surround pair (as traded) times
+// 0.707 is copied into the back pair, then each pair takes its own synthesis of the fronts at
+// its mix gain (the surround's second injection gain, the back's first, for layout 6).
+TEST(GfxChain, SixChannelContentOnEightChannelsSharesTheSurroundWithTheBackPair) {
+  struct Case {
+    const char* what;
+    int silent;
+    int surround, back;  // the channels carrying each pair
+  };
+  const Case cases[] = {{"BL silent", kBl, kSl, kBl}, {"SL silent, pairs traded", kSl, kBl, kSl}};
+  const float surroundMid = -DbToGain(-4.0f) * 0.5f, surroundMix = DbToGain(-6.0f);
+  const float backMid = -DbToGain(-8.0f) * 0.5f, backMix = DbToGain(-2.0f);
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    auto e = MakeGfx(8);
+    BlockBuilder b = OnWithCode(8, 1);
+    b.Add(ModuleSurroundSynthesis, 2, {F(0, -20.0f), F(2, -4.0f), F(3, -6.0f)});
+    b.Add(ModuleBackSynthesis, 2, {F(0, -8.0f), F(2, -20.0f), F(3, -2.0f)});
+    Load(*e, b);
+    for (int n : {256, 333}) {
+      Channels c = Channels::Noise(n, 120 + static_cast<std::uint32_t>(n));
+      c.ch[t.silent].assign(static_cast<std::size_t>(n), 0.0f);
+      const Channels in = c;
+      ProcessBlock(*e, c);
+      ASSERT_EQ(e->contentLayout(), 6);
+      for (int ch : {kL, kR, kC, kLfe}) ASSERT_EQ(c.ch[ch], in.ch[ch]);
+      for (int i = 0; i < n; ++i) {
+        const float l = in.ch[kL][i], r = in.ch[kR][i];
+        const float sl = in.ch[t.surround][i] * 0.707f, sr = in.ch[t.surround + 1][i] * 0.707f;
+        ASSERT_EQ(c.ch[t.surround][i], surroundMix * ((l + r) * surroundMid + l) + sl) << i;
+        ASSERT_EQ(c.ch[t.surround + 1][i], surroundMix * ((l + r) * surroundMid + r) + sr) << i;
+        ASSERT_EQ(c.ch[t.back][i], backMix * ((l + r) * backMid + l) + sl) << i;
+        ASSERT_EQ(c.ch[t.back + 1][i], backMix * ((l + r) * backMid + r) + sr) << i;
+      }
+    }
+  }
+}
+
 TEST(GfxFill, RearFillOfAnEngineThatIsOffFeedsTheRearByLayout) {
   // Constant channels 1, 2, 4, 8, 16, 32, 64, 128 (some silenced to select the layout);
   // centre-to-rear -6 dB, front-to-rear -3 dB; levels 1, so the fill is all that changes.
@@ -324,6 +551,97 @@ TEST(GfxFill, CopyUpmixSpreadsStereoContentOverThePresentChannels) {
     EXPECT_NEAR(c.ch[kSr][i], r * rear * front, 1e-6);
     EXPECT_NEAR(c.ch[kC][i], (l + r) * 0.707 * front, 1e-6);
     EXPECT_EQ(c.ch[kBl][i], 0.0f);  // no back pair in code 6
+  }
+}
+
+// The rear copies of the fronts, taken before the bass stage (switch B 0) or after it (switch
+// B 1), and with switch A 0 and B 1 the bass stage acting on the copies instead of the fronts.
+// The copies go to the back pair where there is one, else on to the surround pair. The bass
+// stage (low shelves, then the enhancer) is driven here from a copy of the engine's own.
+TEST(GfxFill, RearFillCopiesTheFrontsAroundTheBassStageOrGivesTheCopiesTheBass) {
+  struct Layout {
+    int k;
+    std::uint32_t code;
+    int rear;  // the channel of the pair that takes the copies
+  };
+  const Layout layouts[] = {{6, 6, kSl}, {8, 8, kBl}};
+  struct Switches {
+    const char* what;
+    std::uint32_t a, b;
+    bool frontsBassed, rearBassed;
+  };
+  const Switches switches[] = {{"copy before the bass", 0, 0, true, false},
+                               {"copy after the bass", 1, 1, true, true},
+                               {"bass on the copies", 0, 1, false, true}};
+  for (const Layout& lay : layouts) {
+    for (const Switches& sw : switches) {
+      SCOPED_TRACE(std::to_string(lay.k) + " channels, " + sw.what);
+      auto e = MakeGfx(lay.k);
+      BlockBuilder b = OnWithCode(lay.code, 1);
+      b.Add(ModuleBass, 1, {I(19, 1), I(20, 1), F(21, 200.0f), F(22, 6.0f)});
+      b.Add(ModuleRearFill, 1, {I(0, sw.a), I(1, sw.b)});
+      Load(*e, b);
+      GeneralBiquad shelf[2] = {};
+      for (GeneralBiquad& s : shelf) DesignLowShelf(&s, 200.0f, 6.0f * 0.5f, 48000.0f);
+      BassEnhancer enhancer = e->stages().bassEnhancer;
+      for (int n : {480, 1001, 77}) {
+        Channels c = Channels::Noise(n, 100 + static_cast<std::uint32_t>(n));
+        const Channels in = c;
+        ProcessBlock(*e, c);
+        ASSERT_EQ(e->contentLayout(), lay.k);
+        std::vector<float> l = in.ch[kL], r = in.ch[kR];
+        shelf[0].Process(l.data(), n);
+        shelf[1].Process(r.data(), n);
+        enhancer.Process(l.data(), r.data(), n);
+        ASSERT_NE(l, in.ch[kL]);
+        EXPECT_EQ(c.ch[kL], sw.frontsBassed ? l : in.ch[kL]);
+        EXPECT_EQ(c.ch[kR], sw.frontsBassed ? r : in.ch[kR]);
+        EXPECT_EQ(c.ch[lay.rear], sw.rearBassed ? l : in.ch[kL]);
+        EXPECT_EQ(c.ch[lay.rear + 1], sw.rearBassed ? r : in.ch[kR]);
+      }
+    }
+  }
+}
+
+// Copy upmix of 6-channel content on eight channels: the surround pair (as traded) times
+// 0.707, copied into the back pair; the stereo-content levels play no part. Without a back
+// pair nothing is copied. One-sided blocks of an engine that is on take the same path.
+TEST(GfxFill, CopyUpmixOfSixChannelContentCopiesTheScaledSurroundIntoTheBackPair) {
+  struct Case {
+    const char* what;
+    std::uint32_t code;
+    bool on;
+    int silent;  // the channel silenced to select layout 6 (or the one-sided block)
+    // SL, SR, BL and BR are the input channel `from` times `gain`; the others pass.
+    int from[4];
+    float gain[4];
+  };
+  const float s = 0.707f;
+  const Case cases[] = {
+      {"BL silent", 8, false, kBl, {kSl, kSr, kSl, kSr}, {s, s, s, s}},
+      {"SL silent, pairs traded", 8, false, kSl, {kBl, kBr, kBl, kBr}, {s, s, s, s}},
+      {"no back pair", 6, false, kBl, {kSl, kSr, kBl, kBr}, {1, 1, 0, 0}},
+      {"one-sided, engine on", 8, true, kR, {kSl, kSr, kSl, kSr}, {s, s, s, s}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    auto e = MakeGfx(8);
+    BlockBuilder b;
+    b.Add(ModuleConfig, 2, {I(0, t.code), I(1, t.on ? 1u : 0u)});
+    b.Add(ModuleCopyUpmix, 1, {F(0, -3.0f), F(1, -4.0f), F(2, -6.0f)});
+    Load(*e, b);
+    Channels c = Channels::Noise(300, 110);
+    c.ch[t.silent].assign(300, 0.0f);
+    if (t.on) c.ch[kBl].assign(300, 0.0f);  // layout 6 as well
+    const Channels in = c;
+    ProcessBlock(*e, c);
+    ASSERT_EQ(e->contentLayout(), 6);
+    for (int ch = 0; ch < 8; ++ch) {
+      for (int i = 0; i < c.n; ++i) {
+        const float want = ch < kSl ? in.ch[ch][i] : in.ch[t.from[ch - kSl]][i] * t.gain[ch - kSl];
+        ASSERT_EQ(c.ch[ch][i], want) << "channel " << ch << " at " << i;
+      }
+    }
   }
 }
 
