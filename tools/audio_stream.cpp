@@ -475,6 +475,7 @@ std::string EmptyHeader(const std::string& header, const Head& head) {
 // `at` exactly to `end`: a length the file holds and ends after, not a placeholder the audio
 // runs past.
 bool ChunksFill(int fd, off_t at, off_t end, bool bigEndian) {
+  bool padded = false;  // the last chunk's pad byte, which a file may lack at its end
   for (int count = 0; count < 4096 && at + 8 <= end; ++count) {
     unsigned char chunk[8];
     if (::pread(fd, chunk, 8, at) != 8) return false;
@@ -482,9 +483,10 @@ bool ChunksFill(int fd, off_t at, off_t end, bool bigEndian) {
       if (chunk[i] < 0x20 || chunk[i] > 0x7E) return false;
     }
     const std::uint32_t size = bigEndian ? Be32(chunk + 4) : Le32(chunk + 4);
+    padded = (size & 1u) != 0;
     at += 8 + off_t{size} + (size & 1u);
   }
-  return at == end;
+  return at == end || (padded && at == end + 1);
 }
 
 // Encodings that libsndfile reads as headerless audio, so as far as the stream goes.

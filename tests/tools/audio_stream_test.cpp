@@ -69,6 +69,8 @@ TEST(AudioReaderTest, APlaceholderSizeIsRealWhereTheFileHoldsItAndChunksFillTheR
       // Held whole with a chunk after it: a real length, the chunk no audio.
       {"wav, a LIST chunk after", wav, 0x7FFFF000, std::string("LIST\4\0\0\0INFO", 12),
        0x7FFFF000 / 4},
+      {"wav, an odd chunk after without its pad byte", wav, 0x7FFFF000,
+       std::string("LIST\5\0\0\0INFOx", 13), 0x7FFFF000 / 4},
       {"aiff, a chunk after", aiff, 0x7F000000, std::string("ANNO\0\0\0\4note", 12),
        0x7F000000 / 4},
       // Audio past it that forms no chunk: the placeholder of a longer stream.
