@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -43,6 +44,17 @@ bool ParseShortChunk(const std::string& line, long long* promised, long long* he
          *promised > *held;
 }
 
+// With whole frames on both sides the shortfall is told in frames.
+std::string ShortfallText(long long promised, long long held, sf_count_t frames) {
+  if (frames > 0 && held % frames == 0 && promised % (held / frames) == 0) {
+    const long long frameBytes = held / frames;
+    return "the header promises " + std::to_string(promised / frameBytes) +
+           " frames, the file holds " + std::to_string(frames);
+  }
+  return "the header promises " + std::to_string(promised) + " bytes of audio, the file holds " +
+         std::to_string(held);
+}
+
 std::string Shortfall(SNDFILE* file, const SF_INFO& info) {
   std::vector<char> log(16384, '\0');
   sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
@@ -51,15 +63,7 @@ std::string Shortfall(SNDFILE* file, const SF_INFO& info) {
   while (std::getline(lines, line)) {
     long long promised = 0;
     long long held = 0;
-    if (!ParseShortChunk(line, &promised, &held)) continue;
-    // With whole frames on both sides the shortfall is told in frames.
-    if (info.frames > 0 && held % info.frames == 0 && promised % (held / info.frames) == 0) {
-      const long long frameBytes = held / info.frames;
-      return "the header promises " + std::to_string(promised / frameBytes) +
-             " frames, the file holds " + std::to_string(info.frames);
-    }
-    return "the header promises " + std::to_string(promised) + " bytes of audio, the file holds " +
-           std::to_string(held);
+    if (ParseShortChunk(line, &promised, &held)) return ShortfallText(promised, held, info.frames);
   }
   return "";
 }
@@ -212,13 +216,6 @@ bool IsOpenInput(int fd) {
                                             std::make_pair(st.st_dev, st.st_ino)) != inputs.end();
 }
 
-// Where a RIFF WAVE header puts its audio, and the two lengths it gives.
-struct RiffHead {
-  std::uint32_t riffSize = 0;
-  std::uint32_t dataSize = 0;
-  std::size_t dataOffset = 0;
-};
-
 // The most of a header looked at: a pipe holds 64 KiB before its writer waits.
 constexpr std::size_t kMaxHead = 65536;
 
@@ -269,22 +266,88 @@ bool PeekPipe(int fd, std::size_t count, std::string* bytes) {
   return ok;
 }
 
-// The chunks of a RIFF WAVE header up to its data chunk; peek(n, bytes) gives the first n bytes
-// of the input (fewer at its end).
-bool ReadRiffHead(const std::function<bool(std::size_t, std::string*)>& peek, RiffHead* head) {
+std::uint32_t Be32(const unsigned char* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+std::uint64_t Le64(const unsigned char* p) { return Le32(p) | (std::uint64_t{Le32(p + 4)} << 32); }
+
+}  // namespace
+
+// A field of a header that gives the length of its audio.
+struct LengthField {
+  std::size_t at = 0;
+  int bytes = 4;
+  bool bigEndian = false;
+  std::uint64_t none = 0;  // its value in a header of no audio
+};
+
+// What a header says of the audio that follows it.
+struct AudioReader::Head {
+  std::size_t dataOffset = 0;   // where the audio starts: the header is the bytes before it
+  std::uint64_t dataBytes = 0;  // as the header gives it
+  bool unknown = false;         // a placeholder: the audio runs to the end of the input
+  // A placeholder that a real length could also be: in a regular file it is real when the
+  // file holds that much audio and chunks fill the rest of it.
+  bool maybeReal = false;
+  bool bigEndian = false;  // of its chunk sizes
+  // Written again after itself and at the end of the stream, by a writer that cannot seek back
+  // (sox to W64): those copies are no audio.
+  bool restated = false;
+  // Through a pipe libsndfile counts no length of this format (W64), so a real one is read here.
+  bool pipeUncounted = false;
+  std::vector<LengthField> lengths;
+};
+
+namespace {
+
+using Peek = std::function<bool(std::size_t, std::string*)>;
+using Head = AudioReader::Head;
+
+// Whether a data size is sox's placeholder: as many whole frames as 0x7FFFF000 bytes hold.
+bool SoxRiffPlaceholder(std::uint64_t data, std::uint32_t blockAlign) {
+  return blockAlign > 0 && data % blockAlign == 0 && data <= 0x7FFFF000u &&
+         0x7FFFF000u - data < blockAlign;
+}
+
+// A writer that cannot seek back to fill in the length puts a placeholder there: sox its own
+// in the data size (0x7FFFF000 when the frame size divides it) and that plus the header in the
+// RIFF size, others 0x7FFFF000, 0xFFFFFFFF or 0. An empty data chunk is taken as real when the
+// RIFF size counts chunks after it.
+bool RiffLengthUnknown(std::uint32_t riff, std::uint32_t data, std::uint32_t blockAlign,
+                       std::size_t dataOffset) {
+  if (data == 0x7FFFF000u || data == 0xFFFFFFFFu || SoxRiffPlaceholder(data, blockAlign)) {
+    return true;
+  }
+  if (data != 0) return false;
+  return riff == 0xFFFFFFFFu || riff - 0x7FFFF000u < 0x10000u ||
+         std::size_t{riff} + 8 <= dataOffset;
+}
+
+// RIFF WAVE: chunks of a 4-byte name and a little-endian 32-bit size, up to "data". The frame
+// count of a fact chunk is a length too.
+bool ReadRiffHead(const Peek& peek, Head* head) {
   std::string b;
   const auto u = [&b] { return reinterpret_cast<const unsigned char*>(b.data()); };
-  if (!peek(12, &b) || b.size() < 12 || b.compare(0, 4, "RIFF") != 0 ||
-      b.compare(8, 4, "WAVE") != 0) {
-    return false;
-  }
-  head->riffSize = Le32(u() + 4);
+  if (!peek(12, &b) || b.size() < 12 || b.compare(8, 4, "WAVE") != 0) return false;
+  std::uint32_t blockAlign = 0;
+  head->lengths = {{4, 4, false, 0}};
   for (std::size_t pos = 12; pos + 8 <= kMaxHead;) {
-    if (!peek(pos + 8, &b) || b.size() < pos + 8) return false;
+    if (!peek(pos + 24, &b) || b.size() < pos + 8) return false;
     const std::uint32_t size = Le32(u() + pos + 4);
+    if (b.compare(pos, 4, "fmt ") == 0 && size >= 16 && b.size() >= pos + 24) {
+      blockAlign = u()[pos + 20] | (u()[pos + 21] << 8);
+    }
+    if (b.compare(pos, 4, "fact") == 0 && size >= 4 && b.size() >= pos + 12) {
+      head->lengths.push_back({pos + 8, 4, false, 0});
+    }
     if (b.compare(pos, 4, "data") == 0) {
-      head->dataSize = size;
       head->dataOffset = pos + 8;
+      head->dataBytes = size;
+      head->unknown = RiffLengthUnknown(Le32(u() + 4), size, blockAlign, head->dataOffset);
+      head->maybeReal = size == 0x7FFFF000u || SoxRiffPlaceholder(size, blockAlign);
+      head->lengths[0].none = pos;
+      head->lengths.push_back({pos + 4, 4, false, 0});
       return true;
     }
     pos += 8 + std::size_t{size} + (size & 1u);
@@ -292,15 +355,138 @@ bool ReadRiffHead(const std::function<bool(std::size_t, std::string*)>& peek, Ri
   return false;
 }
 
-// A writer that cannot seek back to fill in the length puts a placeholder there: sox 0x7FFFF000
-// in the data size (and that plus the header in the RIFF size), others 0xFFFFFFFF or 0. An
-// empty data chunk is taken as real when the RIFF size counts chunks after it.
-bool LengthUnknown(const RiffHead& head) {
-  if (head.dataSize == 0x7FFFF000u || head.dataSize == 0xFFFFFFFFu) return true;
-  if (head.dataSize != 0) return false;
-  const std::uint32_t riff = head.riffSize;
-  return riff == 0xFFFFFFFFu || riff - 0x7FFFF000u < 0x10000u ||
-         std::size_t{riff} + 8 <= head.dataOffset;
+// AIFF and AIFC: chunks of a 4-byte name and a big-endian 32-bit size; the frame count in COMM,
+// the audio in SSND after its offset and block size words. sox to a pipe gives as many frames
+// as 0x7F000000 bytes hold, and SSND their size; others 0xFFFFFFFF, or an SSND too small to
+// hold its own two words.
+bool ReadAiffHead(const Peek& peek, Head* head) {
+  std::string b;
+  const auto u = [&b] { return reinterpret_cast<const unsigned char*>(b.data()); };
+  if (!peek(12, &b) || b.size() < 12 ||
+      (b.compare(8, 4, "AIFF") != 0 && b.compare(8, 4, "AIFC") != 0)) {
+    return false;
+  }
+  std::size_t comm = 0;
+  std::uint32_t frames = 0;
+  for (std::size_t pos = 12; pos + 16 <= kMaxHead;) {
+    if (!peek(pos + 16, &b) || b.size() < pos + 8) return false;
+    const std::uint32_t size = Be32(u() + pos + 4);
+    if (b.compare(pos, 4, "COMM") == 0 && b.size() >= pos + 14) {
+      comm = pos;
+      frames = Be32(u() + pos + 10);
+    }
+    if (b.compare(pos, 4, "SSND") == 0) {
+      if (comm == 0 || b.size() < pos + 16) return false;
+      const std::uint32_t offset = Be32(u() + pos + 8);
+      if (offset > kMaxHead) return false;
+      head->dataOffset = pos + 16 + offset;
+      head->dataBytes = size >= 8 + std::uint64_t{offset} ? size - 8 - std::uint64_t{offset} : 0;
+      const std::uint64_t frameBytes = frames > 0 ? head->dataBytes / frames : 0;
+      const bool sox =
+          frameBytes > 0 && head->dataBytes % frames == 0 && 0x7F000000u / frameBytes == frames;
+      head->unknown = size < 8 + std::uint64_t{offset} || size == 0xFFFFFFFFu || sox;
+      head->maybeReal = sox;
+      head->bigEndian = true;
+      head->lengths = {{4, 4, true, head->dataOffset - 8},
+                       {comm + 10, 4, true, 0},
+                       {pos + 4, 4, true, 8 + std::uint64_t{offset}}};
+      return true;
+    }
+    pos += 8 + std::size_t{size} + (size & 1u);
+  }
+  return false;
+}
+
+// Sun/NeXT AU: a fixed header of the audio's offset and size (big-endian, or little-endian
+// under the reversed name), 0xFFFFFFFF meaning unknown.
+bool ReadAuHead(const Peek& peek, Head* head) {
+  std::string b;
+  if (!peek(24, &b) || b.size() < 24) return false;
+  const bool big = b.compare(0, 4, ".snd") == 0;
+  const auto* u = reinterpret_cast<const unsigned char*>(b.data());
+  const std::uint32_t offset = big ? Be32(u + 4) : Le32(u + 4);
+  const std::uint32_t size = big ? Be32(u + 8) : Le32(u + 8);
+  if (offset < 24 || offset > kMaxHead) return false;
+  head->dataOffset = offset;
+  head->dataBytes = size;
+  head->unknown = size == 0xFFFFFFFFu;
+  head->lengths = {{8, 4, big, 0}};
+  return true;
+}
+
+// Sony Wave64: chunks named by 16-byte GUIDs with a little-endian 64-bit size that counts the
+// chunk's own 24 bytes, each padded to 8 bytes. A data size below 24 cannot be real: sox to a
+// pipe writes 23 (and its header twice before the audio and once after it).
+bool ReadW64Head(const Peek& peek, Head* head) {
+  static const char kWave[] = "wave\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A";
+  static const char kData[] = "data\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A";
+  static const char kFact[] = "fact\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A";
+  std::string b;
+  const auto u = [&b] { return reinterpret_cast<const unsigned char*>(b.data()); };
+  if (!peek(40, &b) || b.size() < 40 || b.compare(24, 16, kWave, 16) != 0) return false;
+  head->lengths = {{16, 8, false, 0}};
+  for (std::size_t pos = 40; pos + 24 <= kMaxHead;) {
+    if (!peek(pos + 32, &b) || b.size() < pos + 24) return false;
+    const std::uint64_t size = Le64(u() + pos + 16);
+    if (b.compare(pos, 16, kFact, 16) == 0 && size >= 32 && b.size() >= pos + 32) {
+      head->lengths.push_back({pos + 24, 8, false, 0});  // its frame count
+    }
+    if (b.compare(pos, 16, kData, 16) == 0) {
+      head->dataOffset = pos + 24;
+      head->dataBytes = size >= 24 ? size - 24 : 0;
+      head->unknown = size < 24 || size == UINT64_MAX;
+      head->restated = head->unknown;
+      head->pipeUncounted = true;
+      head->lengths[0].none = head->dataOffset;
+      head->lengths.push_back({pos + 16, 8, false, 24});
+      return true;
+    }
+    if (size < 24 || size > kMaxHead) return false;
+    pos += (static_cast<std::size_t>(size) + 7) & ~std::size_t{7};
+  }
+  return false;
+}
+
+// The header of a WAV, AIFF, AU or W64 input, up to its audio.
+bool ReadHead(const Peek& peek, Head* head) {
+  std::string b;
+  if (!peek(16, &b) || b.size() < 16) return false;
+  static const char kRiff[] = "riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00";
+  if (b.compare(0, 4, "RIFF") == 0) return ReadRiffHead(peek, head);
+  if (b.compare(0, 4, "FORM") == 0) return ReadAiffHead(peek, head);
+  if (b.compare(0, 4, ".snd") == 0 || b.compare(0, 4, "dns.") == 0) return ReadAuHead(peek, head);
+  if (b.compare(0, 16, kRiff, 16) == 0) return ReadW64Head(peek, head);
+  return false;
+}
+
+// The header with its lengths saying "no audio", for libsndfile to read the rest of it from.
+std::string EmptyHeader(const std::string& header, const Head& head) {
+  std::string out = header;
+  for (const LengthField& f : head.lengths) {
+    for (int i = 0; i < f.bytes; ++i) {
+      const int shift = 8 * (f.bigEndian ? f.bytes - 1 - i : i);
+      out[f.at + static_cast<std::size_t>(i)] = static_cast<char>(f.none >> shift);
+    }
+  }
+  return out;
+}
+
+// Whether chunks (a 4-character name and a 32-bit size each, padded to even) fill a file from
+// `at` exactly to `end`: a length the file holds and ends after, not a placeholder the audio
+// runs past.
+bool ChunksFill(int fd, off_t at, off_t end, bool bigEndian) {
+  bool padded = false;  // the last chunk's pad byte, which a file may lack at its end
+  for (int count = 0; count < 4096 && at + 8 <= end; ++count) {
+    unsigned char chunk[8];
+    if (::pread(fd, chunk, 8, at) != 8) return false;
+    for (int i = 0; i < 4; ++i) {
+      if (chunk[i] < 0x20 || chunk[i] > 0x7E) return false;
+    }
+    const std::uint32_t size = bigEndian ? Be32(chunk + 4) : Le32(chunk + 4);
+    padded = (size & 1u) != 0;
+    at += 8 + off_t{size} + (size & 1u);
+  }
+  return at == end || (padded && at == end + 1);
 }
 
 // Encodings that libsndfile reads as headerless audio, so as far as the stream goes.
@@ -321,7 +507,24 @@ bool RawReadable(int format) {
   }
 }
 
-// Reads of a file's audio from its data offset on.
+// Whether bytes are the header again, its lengths aside (mask: 0 over them).
+bool SameHeader(const char* bytes, const std::string& header, const std::string& mask) {
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (((bytes[i] ^ header[i]) & mask[i]) != 0) return false;
+  }
+  return true;
+}
+
+// The header's bytes to compare: all but its lengths.
+std::string LengthMask(const Head& head, std::size_t size) {
+  std::string mask(size, '\xFF');
+  for (const LengthField& f : head.lengths) {
+    mask.replace(f.at, static_cast<std::size_t>(f.bytes), static_cast<std::size_t>(f.bytes), '\0');
+  }
+  return mask;
+}
+
+// Reads of the audio after a header: of a file from its data offset on, of a pipe in order.
 sf_count_t InLength(void* data) { return static_cast<AudioReader::Io*>(data)->length; }
 
 sf_count_t InSeek(sf_count_t offset, int whence, void* data) {
@@ -329,21 +532,82 @@ sf_count_t InSeek(sf_count_t offset, int whence, void* data) {
   const sf_count_t at = whence == SEEK_SET   ? offset
                         : whence == SEEK_CUR ? io->pos + offset
                                              : io->length + offset;
-  if (at < 0) return -1;
+  if (at < 0 || (io->stream && at != io->pos)) return -1;
   io->pos = at;
   return at;
 }
 
+// Up to count bytes of the pipe; 0 at its end (or on an error, kept in lastErrno).
+ssize_t ReadPipe(AudioReader::Io* io, char* to, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(io->fd, to, count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) io->lastErrno = errno;
+    if (got > 0) return got;
+    io->ended = true;
+    return 0;
+  }
+}
+
 sf_count_t InRead(void* buffer, sf_count_t count, void* data) {
   auto* io = static_cast<AudioReader::Io*>(data);
+  count = std::max<sf_count_t>(std::min(count, io->length - io->pos), 0);
+  char* out = static_cast<char*>(buffer);
   sf_count_t done = 0;
+  if (!io->stream) {
+    while (done < count) {
+      const ssize_t got =
+          ::pread(io->fd, out + done, static_cast<std::size_t>(count - done), io->base + io->pos);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) io->lastErrno = errno;
+      if (got <= 0) break;
+      done += got;
+      io->pos += got;
+    }
+    return done;
+  }
   while (done < count) {
-    const ssize_t got = ::pread(io->fd, static_cast<char*>(buffer) + done,
-                                static_cast<std::size_t>(count - done), io->base + io->pos);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += got;
-    io->pos += got;
+    const auto want = static_cast<std::size_t>(count - done);
+    const std::size_t hold = io->trailer.size();
+    std::size_t ready = io->held.size() - io->heldFrom;
+    if (hold == 0 && ready == 0) {
+      const ssize_t got = io->ended ? 0 : ReadPipe(io, out + done, want);
+      if (got <= 0) break;
+      done += got;
+      io->pos += got;
+      continue;
+    }
+    if (hold > 0) {
+      // A writer may end the stream with its header again: that many bytes are held back
+      // until the end shows whether they are audio.
+      if (io->heldFrom > 0) {
+        io->held.erase(0, io->heldFrom);
+        io->heldFrom = 0;
+      }
+      while (!io->ended && io->held.size() < want + hold) {
+        const std::size_t at = io->held.size();
+        io->held.resize(want + hold);
+        io->held.resize(
+            at + static_cast<std::size_t>(ReadPipe(io, io->held.data() + at, want + hold - at)));
+      }
+      ready = io->held.size();
+      if (!io->ended) {
+        ready -= hold;
+      } else {
+        if (ready >= hold &&
+            SameHeader(io->held.data() + ready - hold, io->trailer, io->trailerMask)) {
+          ready -= hold;
+          io->held.resize(ready);
+        }
+        io->trailer.clear();  // what is left is audio
+      }
+    }
+    const std::size_t n = std::min(want, ready);
+    if (n == 0) break;
+    std::memcpy(out + done, io->held.data() + io->heldFrom, n);
+    io->heldFrom += n;
+    done += static_cast<sf_count_t>(n);
+    io->pos += static_cast<sf_count_t>(n);
   }
   return done;
 }
@@ -373,18 +637,18 @@ void AudioReader::TakeChannelMap(SNDFILE* file) {
   }
 }
 
-// A WAV of unknown length: libsndfile reads its header (given with an empty data chunk) and
-// then the audio after it as headerless samples, to the end of the stream. False when it
-// cannot, with nothing taken from the input.
-bool AudioReader::OpenOpenEnded(int fd, bool pipe, off_t base, const std::string& header) {
-  std::string head = header;
-  auto* bytes = reinterpret_cast<unsigned char*>(head.data());
-  PutLe32(bytes + 4, static_cast<std::uint32_t>(head.size() - 8));
-  PutLe32(bytes + head.size() - 4, 0);
+// Audio that libsndfile would misread after a header it reads well: of unknown length (a
+// placeholder), read to the end of the input; or, through a pipe, of a length libsndfile does
+// not count. libsndfile reads the header (given as one of no audio) and then what follows
+// the first skip bytes as headerless samples. False when it cannot, with nothing taken from
+// the input.
+bool AudioReader::OpenAfterHeader(int fd, bool pipe, off_t base, const Head& head,
+                                  const std::string& header, std::size_t skip) {
+  const std::string empty = EmptyHeader(header, head);
   const int tmp = AnonymousFile();
   if (tmp < 0) return false;
   int failure = 0;
-  WriteAll(tmp, head.data(), head.size(), &failure);
+  WriteAll(tmp, empty.data(), empty.size(), &failure);
   SF_INFO info{};
   SNDFILE* parsed = failure == 0 && ::lseek(tmp, 0, SEEK_SET) == 0
                         ? sf_open_fd(tmp, SFM_READ, &info, SF_FALSE)
@@ -396,32 +660,53 @@ bool AudioReader::OpenOpenEnded(int fd, bool pipe, off_t base, const std::string
   }
   info_ = info;
   TakeChannelMap(parsed);
+  // Whether the samples are in the other byte order than this processor's.
+  const bool swapped = sf_command(parsed, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
   sf_close(parsed);
   ::close(tmp);
 
   SF_INFO raw{};
   raw.samplerate = info.samplerate;
   raw.channels = info.channels;
-  raw.format = SF_FORMAT_RAW | (info.format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+  raw.format =
+      SF_FORMAT_RAW | (info.format & SF_FORMAT_SUBMASK) |
+      ((std::endian::native == std::endian::little) != swapped ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+  const std::string mask = LengthMask(head, header.size());
+  io_ = Io{};
+  io_.fd = fd;
+  const auto known = static_cast<sf_count_t>(std::min<std::uint64_t>(head.dataBytes, INT64_MAX));
   if (pipe) {
     // The header, peeked before, is taken out of the pipe; the audio follows it.
-    std::vector<char> skip(header.size());
-    for (std::size_t done = 0; done < skip.size();) {
-      const ssize_t got = ::read(fd, skip.data() + done, skip.size() - done);
+    std::vector<char> bytes(skip);
+    for (std::size_t done = 0; done < skip;) {
+      const ssize_t got = ::read(fd, bytes.data() + done, skip - done);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return true;  // file_ stays null: cannot be read
       done += static_cast<std::size_t>(got);
     }
-    file_ = sf_open_fd(fd, SFM_READ, &raw, SF_FALSE);
-    frames_ = -1;
+    io_.stream = true;
+    io_.length = head.unknown ? SF_COUNT_MAX : known;
+    if (head.restated) {
+      io_.trailer = header;
+      io_.trailerMask = mask;
+    }
   } else {
     struct stat st {};
-    const sf_count_t start = base + static_cast<sf_count_t>(header.size());
-    io_ = {fd, start, 0, ::fstat(fd, &st) == 0 ? std::max<sf_count_t>(st.st_size - start, 0) : 0};
-    SF_VIRTUAL_IO callbacks{InLength, InSeek, InRead, nullptr, InTell};
-    file_ = sf_open_virtual(&callbacks, SFM_READ, &raw, &io_);
-    frames_ = file_ != nullptr ? raw.frames : -1;
+    io_.base = base + static_cast<sf_count_t>(skip);
+    io_.length = ::fstat(fd, &st) == 0 ? std::max<sf_count_t>(st.st_size - io_.base, 0) : 0;
+    if (!head.unknown) io_.length = std::min(io_.length, known);
+    // The header written again at the end is no audio.
+    std::string tail(header.size(), '\0');
+    if (head.restated && io_.length >= static_cast<sf_count_t>(tail.size()) &&
+        ::pread(fd, tail.data(), tail.size(), io_.base + io_.length - tail.size()) ==
+            static_cast<ssize_t>(tail.size()) &&
+        SameHeader(tail.data(), header, mask)) {
+      io_.length -= static_cast<sf_count_t>(tail.size());
+    }
   }
+  SF_VIRTUAL_IO callbacks{InLength, InSeek, InRead, nullptr, InTell};
+  file_ = sf_open_virtual(&callbacks, SFM_READ, &raw, &io_);
+  frames_ = file_ != nullptr && !(pipe && head.unknown) ? raw.frames : -1;
   info_.frames = frames_;
   return true;
 }
@@ -445,8 +730,9 @@ bool AudioReader::Open(const std::string& path, std::string* error) {
     fd = S_ISREG(st.st_mode) ? (ownFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) : -1;
   }
   // The header is looked at first, without taking it from the input.
-  std::function<bool(std::size_t, std::string*)> peek;
+  Peek peek;
   bool pipe = false;
+  bool regular = false;
   off_t base = 0;
   struct stat in {};
   if (fd >= 0 && ::fstat(fd, &in) == 0) {
@@ -458,6 +744,7 @@ bool AudioReader::Open(const std::string& path, std::string* error) {
       pipe = true;
       peek = [fd](std::size_t n, std::string* b) { return PeekPipe(fd, n, b); };
     } else if (S_ISREG(in.st_mode)) {
+      regular = true;
       base = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);  // standard input may be part read
       peek = [fd, base](std::size_t n, std::string* b) {
         b->assign(n, '\0');
@@ -467,12 +754,27 @@ bool AudioReader::Open(const std::string& path, std::string* error) {
       };
     }
   }
-  RiffHead head;
+  Head head;
   std::string header;
-  bool openEnded = peek && ReadRiffHead(peek, &head) && LengthUnknown(head) &&
-                   peek(head.dataOffset, &header) && header.size() == head.dataOffset &&
-                   OpenOpenEnded(fd, pipe, base, header);
-  if (!openEnded) {
+  const bool scanned = peek && ReadHead(peek, &head) && peek(head.dataOffset, &header) &&
+                       header.size() == head.dataOffset;
+  const std::size_t size = header.size();
+  // A regular file that holds the audio and ends after it, by chunks, has a real length.
+  if (scanned && head.unknown && head.maybeReal && regular) {
+    const auto end = static_cast<off_t>(base + size + head.dataBytes + (head.dataBytes & 1u));
+    if (end <= in.st_size && ChunksFill(fd, end, in.st_size, head.bigEndian)) {
+      head.unknown = false;
+    }
+  }
+  std::size_t skip = size;
+  std::string twice;
+  if (scanned && head.restated && peek(2 * size, &twice) && twice.size() == 2 * size &&
+      SameHeader(twice.data() + size, header, LengthMask(head, size))) {
+    skip = 2 * size;
+  }
+  const bool ownRead = scanned && (head.unknown || (pipe && head.pipeUncounted)) &&
+                       OpenAfterHeader(fd, pipe, base, head, header, skip);
+  if (!ownRead) {
     file_ = path == "-" ? sf_open_fd(STDIN_FILENO, SFM_READ, &info_, SF_FALSE)
                         : sf_open(path.c_str(), SFM_READ, &info_);
   }
@@ -481,10 +783,19 @@ bool AudioReader::Open(const std::string& path, std::string* error) {
     *error = "cannot read " + name + " as audio: " + sf_strerror(nullptr);
     return false;
   }
-  if (openEnded) return true;
+  if (ownRead) return true;
   frames_ = info_.frames >= 0 && info_.frames < SF_COUNT_MAX ? info_.frames : -1;
   TakeChannelMap(file_);
-  shortfall_ = Shortfall(file_, info_);
+  // A header read here tells the shortfall of a file itself; libsndfile notes it for only
+  // some formats.
+  if (scanned && regular && !head.unknown) {
+    const off_t held = std::max<off_t>(in.st_size - base - static_cast<off_t>(size), 0);
+    if (head.dataBytes > static_cast<std::uint64_t>(held)) {
+      shortfall_ = ShortfallText(static_cast<long long>(head.dataBytes), held, info_.frames);
+    }
+  } else {
+    shortfall_ = Shortfall(file_, info_);
+  }
   return true;
 }
 
@@ -493,6 +804,7 @@ std::int64_t AudioReader::Read(float* interleaved, std::int64_t count) {
 }
 
 std::string AudioReader::error() const {
+  if (io_.lastErrno != 0) return SystemError(io_.lastErrno);
   return sf_error(file_) == SF_ERR_NO_ERROR ? std::string() : sf_strerror(file_);
 }
 
@@ -511,8 +823,8 @@ int AudioWriter::CompleteFloatFormatChunk(int fd) {
   if (got < 0) return 0;  // not readable here: the header stays as written
   const std::size_t n = static_cast<std::size_t>(got);
   if (n < 12 + 24 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0 ||
-      std::memcmp(head + 12, "fmt ", 4) != 0 || Le32(head + 16) != 16 ||
-      head[20] != 3 || head[21] != 0) {
+      std::memcmp(head + 12, "fmt ", 4) != 0 || Le32(head + 16) != 16 || head[20] != 3 ||
+      head[21] != 0) {
     return 0;
   }
   // The chunks after fmt, up to the padding chunk just before the audio.
@@ -739,7 +1051,8 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
   file_ = sf_open_virtual(&callbacks, SFM_WRITE, &info, &io_);
   if (file_ == nullptr) {
     // Without a system error the encoder refused the stream (Vorbis above 192000 Hz, say).
-    *error = Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : Refused(sf_strerror(nullptr)));
+    *error =
+        Failure(io_.lastErrno != 0 ? SystemError(io_.lastErrno) : Refused(sf_strerror(nullptr)));
     Abandon();
     return false;
   }
@@ -756,8 +1069,9 @@ bool AudioWriter::Open(const std::string& path, int sampleRate, int channels, st
 
 bool AudioWriter::Holds(std::int64_t frames, std::string* error) const {
   if (frames <= maxBytes_ / frameBytes_) return true;
-  *error = Failure("a file of this format holds at most 4 GiB of audio; name the output .w64, "
-                   ".rf64 or .caf for more");
+  *error = Failure(
+      "a file of this format holds at most 4 GiB of audio; name the output .w64, "
+      ".rf64 or .caf for more");
   return false;
 }
 

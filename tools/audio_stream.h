@@ -28,8 +28,9 @@ class AudioReader {
 
   int channels() const { return info_.channels; }
   int sampleRate() const { return info_.samplerate; }
-  // The frame count the file announces; -1 when the stream does not say (a WAV whose header
-  // holds a placeholder for its length, read through a pipe, is read to its end).
+  // The frame count the file announces; -1 when the stream does not say (a WAV, AIFF, AU or
+  // W64 header that holds a placeholder for its length, read through a pipe, is read to its
+  // end).
   std::int64_t frames() const { return frames_; }
   // The file's channel mask; 0 when it carries none.
   std::uint32_t channelMask() const { return mask_; }
@@ -43,16 +44,28 @@ class AudioReader {
   // The read error of the last call, empty when none.
   std::string error() const;
 
+  // The audio after a header, read here: of a file by position, of a pipe in order.
   struct Io {
     int fd = -1;
+    bool stream = false;    // a pipe
     sf_count_t base = 0;    // where the audio starts in the file
     sf_count_t pos = 0;     // from there
-    sf_count_t length = 0;  // of the audio
+    sf_count_t length = 0;  // of the audio; SF_COUNT_MAX for a pipe that ends it
+    int lastErrno = 0;      // of the last failing read, 0 when none failed
+    bool ended = false;     // the pipe has ended
+    // A pipe's header, its writer may put again at the end (trailerMask: 0 over its lengths);
+    // that many bytes are held back until the end shows what they are.
+    std::string trailer;
+    std::string trailerMask;
+    std::string held;
+    std::size_t heldFrom = 0;
   };
+  struct Head;  // what a header says of its audio
 
  private:
   void TakeChannelMap(SNDFILE* file);
-  bool OpenOpenEnded(int fd, bool pipe, off_t base, const std::string& header);
+  bool OpenAfterHeader(int fd, bool pipe, off_t base, const Head& head, const std::string& header,
+                       std::size_t skip);
 
   SNDFILE* file_ = nullptr;
   int ownFd_ = -1;
@@ -92,7 +105,7 @@ class AudioWriter {
 
   struct Io {
     int fd = -1;
-    int lastErrno = 0;  // of the last failing call, 0 when none failed
+    int lastErrno = 0;           // of the last failing call, 0 when none failed
     bool truncateFirst = false;  // written in place: its old content goes at the first write
   };
 
@@ -110,7 +123,7 @@ class AudioWriter {
   std::string temp_;    // the file beside it
   Target kind_ = Target::kReplace;
   bool completeFormatChunk_ = false;  // a plain float WAV, its format chunk to complete
-  int destination_ = -1;  // where a spooled output is copied at the end
+  int destination_ = -1;              // where a spooled output is copied at the end
   Io io_;
   SNDFILE* file_ = nullptr;
   std::int64_t frameBytes_ = 1;

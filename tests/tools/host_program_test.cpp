@@ -201,10 +201,10 @@ TEST_F(HostProgramTest, ABlockThatSetsTheSpeakerConfigurationDecidesTheLayout) {
 }
 
 TEST_F(HostProgramTest, ChannelsTheBlocksLayoutSilencesAreNamedInOneWarning) {
-  const std::string preset = Demo("preset.txt");  // stereo, with effects
-  WriteText("stereo.txt", "0x0A  0x0 0x1 0  2\n");  // the preset's speaker configuration alone
-  WriteText("quad41.txt", "0x0A  0x0 0x1 0  9\n");  // L R LFE and the surround pair
-  WriteText("full51.txt", "0x0A  0x0 0x1 0  6\n");  // 5.1
+  const std::string preset = Demo("preset.txt");     // stereo, with effects
+  WriteText("stereo.txt", "0x0A  0x0 0x1 0  2\n");   // the preset's speaker configuration alone
+  WriteText("quad41.txt", "0x0A  0x0 0x1 0  9\n");   // L R LFE and the surround pair
+  WriteText("full51.txt", "0x0A  0x0 0x1 0  6\n");   // 5.1
   WriteText("mode2.txt", "0x020A  0x0 0x1 0  6\n");  // 5.1, processing mode 2
   struct Case {
     int channels;
@@ -262,8 +262,8 @@ TEST_F(HostProgramTest, ChannelsTheBlocksLayoutSilencesAreNamedInOneWarning) {
       EXPECT_EQ(Run("-q " + args(c, block) + Path("without.wav") + " -"), 0) << err_;
       return out_;
     };
-    static const char* const kNames[] = {"L", "R",  "C",  "LFE", "BL", "BR",
-                                         "FLC", "FRC", "BC", "SL", "SR"};
+    static const char* const kNames[] = {"L",   "R",   "C",  "LFE", "BL", "BR",
+                                         "FLC", "FRC", "BC", "SL",  "SR"};
     std::vector<int> named;
     std::vector<int> others;
     std::uint32_t bits = c.mask;
@@ -422,27 +422,109 @@ TEST_F(HostProgramTest, BadInputsEndWithOneLineBeforeAnythingIsWritten) {
   EXPECT_EQ(Read(existing).frames, 950);
 }
 
-// 16-bit stereo WAV bytes whose header gives these RIFF and data sizes (kTrueSize: the true
-// one), then frames of audio and whatever follows it.
+// kTrueSize for a header field: the true value.
 constexpr std::int64_t kTrueSize = -1;
-std::string Wav16(std::int64_t riff, std::int64_t data, int frames, const std::string& after = "") {
+
+// The same 16-bit samples in every container: frames of interleaved channels, in one byte order.
+std::string Samples16(int frames, int channels, bool bigEndian) {
+  std::string bytes;
+  for (int i = 0; i < frames * channels; ++i) {
+    const auto v = static_cast<std::uint16_t>(i * 997 + (i % channels) * 5000);
+    bytes += static_cast<char>(bigEndian ? v >> 8 : v & 0xFF);
+    bytes += static_cast<char>(bigEndian ? v & 0xFF : v >> 8);
+  }
+  return bytes;
+}
+
+void Put(std::string* bytes, std::uint64_t v, int count, bool bigEndian) {
+  for (int i = 0; i < count; ++i) {
+    *bytes += static_cast<char>(v >> (8 * (bigEndian ? count - 1 - i : i)));
+  }
+}
+
+std::uint64_t Given(std::int64_t value, std::uint64_t truth) {
+  return value == kTrueSize ? truth : static_cast<std::uint64_t>(value);
+}
+
+// 16-bit WAV bytes whose header gives these RIFF and data sizes, then frames of audio and
+// whatever follows it.
+std::string Wav16(std::int64_t riff, std::int64_t data, int frames, const std::string& after = "",
+                  int channels = 2) {
   std::string bytes = "RIFF....WAVEfmt ";
-  auto put32 = [&](std::uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
-  auto put16 = [&](std::uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+  auto put32 = [&](std::uint32_t v) { Put(&bytes, v, 4, false); };
+  auto put16 = [&](std::uint16_t v) { Put(&bytes, v, 2, false); };
   put32(16);
   put16(1);
-  put16(2);
+  put16(static_cast<std::uint16_t>(channels));
   put32(48000);
-  put32(192000);
-  put16(4);
+  put32(static_cast<std::uint32_t>(96000 * channels));
+  put16(static_cast<std::uint16_t>(2 * channels));
   put16(16);
   bytes += "data";
-  put32(static_cast<std::uint32_t>(data == kTrueSize ? frames * 4 : data));
-  for (int i = 0; i < frames * 2; ++i) put16(static_cast<std::uint16_t>(i * 997 + (i & 1) * 5000));
+  put32(static_cast<std::uint32_t>(Given(data, std::uint64_t{2} * frames * channels)));
+  bytes += Samples16(frames, channels, false);
   bytes += after;
-  const auto riffSize = static_cast<std::uint32_t>(riff == kTrueSize ? bytes.size() - 8 : riff);
+  const auto riffSize = static_cast<std::uint32_t>(Given(riff, bytes.size() - 8));
   std::memcpy(&bytes[4], &riffSize, 4);
   return bytes;
+}
+
+// A 16-bit stereo AU: big-endian under ".snd", little-endian under "dns.".
+std::string Au16(std::int64_t data, int frames, bool littleEndian = false) {
+  const bool big = !littleEndian;
+  std::string bytes = big ? ".snd" : "dns.";
+  Put(&bytes, 28, 4, big);  // offset: a 4-byte annotation follows the header
+  Put(&bytes, Given(data, std::uint64_t{4} * frames), 4, big);
+  Put(&bytes, 3, 4, big);  // 16-bit linear
+  Put(&bytes, 48000, 4, big);
+  Put(&bytes, 2, 4, big);
+  bytes.append(4, '\0');
+  return bytes + Samples16(frames, 2, big);
+}
+
+// A 16-bit stereo AIFF with these FORM size, COMM frame count and SSND size.
+std::string Aiff16(std::int64_t form, std::int64_t commFrames, std::int64_t ssnd, int frames) {
+  std::string bytes = "FORM....AIFFCOMM";
+  Put(&bytes, 18, 4, true);
+  Put(&bytes, 2, 2, true);
+  Put(&bytes, Given(commFrames, static_cast<std::uint64_t>(frames)), 4, true);
+  Put(&bytes, 16, 2, true);
+  bytes += std::string("\x40\x0E\xBB\x80\0\0\0\0\0\0", 10);  // 48000 as an 80-bit float
+  bytes += "SSND";
+  Put(&bytes, Given(ssnd, std::uint64_t{4} * frames + 8), 4, true);
+  Put(&bytes, 0, 8, true);  // offset and block size
+  bytes += Samples16(frames, 2, true);
+  std::string size;
+  Put(&size, Given(form, bytes.size() - 8), 4, true);
+  bytes.replace(4, 4, size);
+  return bytes;
+}
+
+// A 16-bit stereo W64 header with this data chunk size (kTrueSize: of frames of audio).
+std::string W64Header(std::int64_t data, int frames) {
+  const std::string guidTail("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
+  const std::uint64_t audio = std::uint64_t{4} * frames;
+  std::string bytes = std::string("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\0\0", 16);
+  Put(&bytes, data == kTrueSize ? 104 + audio : 0, 8, false);
+  bytes += "wave" + guidTail + "fmt " + guidTail;
+  Put(&bytes, 40, 8, false);
+  Put(&bytes, 1, 2, false);
+  Put(&bytes, 2, 2, false);
+  Put(&bytes, 48000, 4, false);
+  Put(&bytes, 192000, 4, false);
+  Put(&bytes, 4, 2, false);
+  Put(&bytes, 16, 2, false);
+  bytes += "data" + guidTail;
+  Put(&bytes, Given(data, 24 + audio), 8, false);
+  return bytes;
+}
+
+// The audio after a W64 header; as sox writes to a pipe: the header twice before it (data
+// sizes 23 and 24) and once after.
+std::string W64Pcm16(std::int64_t data, int frames, bool soxCopies = false) {
+  const std::string audio = Samples16(frames, 2, false);
+  if (!soxCopies) return W64Header(data, frames) + audio;
+  return W64Header(23, frames) + W64Header(24, frames) + audio + W64Header(-80, frames);
 }
 
 TEST_F(HostProgramTest, AWavOfUnknownLengthIsProcessedWholeFromAFileOrAPipe) {
@@ -450,6 +532,9 @@ TEST_F(HostProgramTest, AWavOfUnknownLengthIsProcessedWholeFromAFileOrAPipe) {
   std::ofstream(Path("true.wav"), std::ios::binary) << Wav16(kTrueSize, kTrueSize, frames);
   ASSERT_EQ(Run(Path("true.wav") + " " + Path("ref.wav")), 0) << err_;
   const std::string ref = ReadText(Path("ref.wav"));
+  std::ofstream(Path("true3.wav"), std::ios::binary) << Wav16(kTrueSize, kTrueSize, frames, "", 3);
+  ASSERT_EQ(Run(Path("true3.wav") + " " + Path("ref3.wav")), 0) << err_;
+  const std::string ref3 = ReadText(Path("ref3.wav"));
   // A LIST chunk after an empty data chunk that the RIFF size counts: the audio is empty.
   const std::string list("LIST\x04\x00\x00\x00INFO", 12);
   struct Case {
@@ -457,6 +542,7 @@ TEST_F(HostProgramTest, AWavOfUnknownLengthIsProcessedWholeFromAFileOrAPipe) {
     std::string bytes;
     int status;
     const char* message;  // on standard error, "" for none
+    int channels = 2;
   };
   const Case cases[] = {
       {"sox", Wav16(0x7FFFF024, 0x7FFFF000, frames), 0, ""},
@@ -472,6 +558,25 @@ TEST_F(HostProgramTest, AWavOfUnknownLengthIsProcessedWholeFromAFileOrAPipe) {
       // A real length that is not reached stays an error, whatever the RIFF size says.
       {"short data", Wav16(0xFFFFFFFF, frames * 8, frames), 1, "premature end of file"},
       {"empty data, a chunk after", Wav16(kTrueSize, 0, 0, list), 0, ""},
+      // sox's placeholder is as many whole frames as 0x7FFFF000 bytes hold.
+      {"sox, 3 channels", Wav16(0x7FFFF024, 0x7FFFF000 / 6 * 6, frames, "", 3), 0, "", 3},
+      {"au", Au16(kTrueSize, frames), 0, ""},
+      {"au 0xFFFFFFFF", Au16(0xFFFFFFFF, frames), 0, ""},
+      {"au little-endian 0xFFFFFFFF", Au16(0xFFFFFFFF, frames, true), 0, ""},
+      {"au short", Au16(frames * 8, frames), 1, "premature end of file"},
+      {"aiff", Aiff16(kTrueSize, kTrueSize, kTrueSize, frames), 0, ""},
+      // sox: as many frames as 0x7F000000 bytes hold, SSND their size and FORM that and more.
+      {"aiff sox", Aiff16(0x7F000050, 0x1FC00000, 0x7F000008, frames), 0, ""},
+      {"aiff SSND 0", Aiff16(0, 0, 0, frames), 0, ""},
+      {"aiff SSND 0xFFFFFFFF", Aiff16(kTrueSize, kTrueSize, 0xFFFFFFFF, frames), 0, ""},
+      {"aiff short", Aiff16(kTrueSize, frames * 2, frames * 8 + 8, frames), 1,
+       "premature end of file"},
+      {"aiff a frame short of sox's", Aiff16(kTrueSize, 0x1FC00000 - 1, 0x7F000004, frames), 1,
+       "premature end of file"},
+      {"w64", W64Pcm16(kTrueSize, frames), 0, ""},
+      {"w64 sox", W64Pcm16(23, frames, true), 0, ""},
+      {"w64 data 0", W64Pcm16(0, frames), 0, ""},
+      {"w64 short", W64Pcm16(24 + frames * 8, frames), 1, "premature end of file"},
   };
   for (const Case& c : cases) {
     std::ofstream(Path("in.wav"), std::ios::binary) << c.bytes;
@@ -491,7 +596,7 @@ TEST_F(HostProgramTest, AWavOfUnknownLengthIsProcessedWholeFromAFileOrAPipe) {
         EXPECT_EQ(Read(Path("out.wav")).frames, 0);
       } else {
         EXPECT_EQ(err_, "");
-        EXPECT_EQ(ReadText(Path("out.wav")), ref);
+        EXPECT_EQ(ReadText(Path("out.wav")), c.channels == 3 ? ref3 : ref);
       }
     }
   }
@@ -534,16 +639,33 @@ TEST_F(HostProgramTest, AWavOfUnknownLengthIsProcessedWholeFromAFileOrAPipe) {
   EXPECT_NE(err_.find("holds at most 4 GiB"), std::string::npos) << err_;
   EXPECT_EQ(ReadText(Path("existing.wav")), "keep me");
 
-  // As sox writes to a pipe.
+  // As sox writes to a pipe when it does not know the length, in each of its containers; and
+  // six 24-bit channels at 44100 Hz, whose frames do not divide sox's placeholder sizes.
   if (std::system("command -v sox > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "sox is not installed: its pipe is not tried";
   }
-  const std::string sox = " -t raw - | sox -t raw -r 48000 -c 2 -b 16 -e signed - -t wav - ";
-  ASSERT_EQ(Shell("sox " + Path("true.wav") + sox + "2> /dev/null | " + QX_HOST_PROGRAM + " - " +
-                  Path("sox.wav") + " 2> " + Path("stderr.txt")),
+  ASSERT_EQ(Shell("sox -D -n -r 44100 -c 6 -b 24 " + Path("six.wav") +
+                  " synth 0.3 sine 300 sine 500 sine 700 sine 900 sine 1100 sine 1300 2> " +
+                  Path("stderr.txt")),
             0)
       << err_;
-  EXPECT_EQ(ReadText(Path("sox.wav")), ref);
+  ASSERT_EQ(Run(Path("six.wav") + " " + Path("six-ref.wav")), 0) << err_;
+  const std::string sixRef = ReadText(Path("six-ref.wav"));
+  for (const char* format : {"wav", "au", "aiff", "aifc", "w64"}) {
+    for (const bool six : {false, true}) {
+      SCOPED_TRACE(std::string(format) + (six ? ", 6 channels" : ", 2 channels"));
+      const std::string raw = six ? " -t raw - | sox -t raw -r 44100 -c 6 -b 24 -e signed - "
+                                  : " -t raw - | sox -t raw -r 48000 -c 2 -b 16 -e signed - ";
+      std::filesystem::remove(Path("sox.wav"));
+      ASSERT_EQ(Shell("sox -D " + Path(six ? "six.wav" : "true.wav") + raw + "-t " + format +
+                      " - 2> /dev/null | " + QX_HOST_PROGRAM + " - " + Path("sox.wav") + " 2> " +
+                      Path("stderr.txt")),
+                0)
+          << err_;
+      EXPECT_EQ(err_, "");
+      EXPECT_EQ(ReadText(Path("sox.wav")), six ? sixRef : ref);
+    }
+  }
 }
 
 TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen) {
@@ -577,9 +699,8 @@ TEST_F(HostProgramTest, OutputGoesThroughLinksPipesAndDevicesAndFailuresAreSeen)
   // A link into /proc names an open file: written through, the link left alone; the report
   // keeps out of the audio there too.
   fs::create_symlink("/dev/stdout", Path("stdout-link"));
-  ASSERT_EQ(Shell(std::string(QX_HOST_PROGRAM) + " --report " + input + " " +
-                  Path("stdout-link") + " 2> " + Path("stderr.txt") + " | cat > " +
-                  Path("linked.wav")),
+  ASSERT_EQ(Shell(std::string(QX_HOST_PROGRAM) + " --report " + input + " " + Path("stdout-link") +
+                  " 2> " + Path("stderr.txt") + " | cat > " + Path("linked.wav")),
             0)
       << err_;
   EXPECT_TRUE(fs::is_symlink(Path("stdout-link")));
@@ -717,8 +838,7 @@ TEST_F(HostProgramTest, ASignalEndsTheRunWithoutAHalfFileAndTheOldOutputStands) 
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     std::ofstream(existing) << "keep me";
-    const pid_t pid =
-        StartHost({"--realtime", Path("long.wav"), existing}, -1, Path("stderr.txt"));
+    const pid_t pid = StartHost({"--realtime", Path("long.wav"), existing}, -1, Path("stderr.txt"));
     for (int i = 0; i < 300 && partials() == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -783,11 +903,11 @@ TEST_F(HostProgramTest, APauseLeavesAFileRenderAsItIsAndResetsARealtimeRun) {
   const std::string reference = ReadText(Path("ref.wav"));
 
   // A pipe that stalls for twice the watchdog's 100 ms.
-  ASSERT_EQ(Shell("(head -c " + std::to_string(half) + " " + Path("in.wav") + "; sleep 0.2; tail -c +" +
-                  std::to_string(half + 1) + " " + Path("in.wav") + ") | " + QX_HOST_PROGRAM +
-                  " -p " + Demo("preset.txt") + " - " + Path("stalled.wav") + " 2> " +
-                  Path("stderr.txt")),
-            0)
+  ASSERT_EQ(
+      Shell("(head -c " + std::to_string(half) + " " + Path("in.wav") + "; sleep 0.2; tail -c +" +
+            std::to_string(half + 1) + " " + Path("in.wav") + ") | " + QX_HOST_PROGRAM + " -p " +
+            Demo("preset.txt") + " - " + Path("stalled.wav") + " 2> " + Path("stderr.txt")),
+      0)
       << err_;
   EXPECT_TRUE(ReadText(Path("stalled.wav")) == reference);
 
