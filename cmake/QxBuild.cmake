@@ -63,8 +63,11 @@ endfunction()
 # Test executables of one folder of tests/: *_test.cpp in the default run, *_slow_test.cpp
 # labelled slow and left out of it, *_thread_test.cpp (tests of several threads at once) in a
 # program of their own labelled thread, so that a sanitizer build can make just that.
+# BIG_MEMORY takes a gtest filter of slow tests that need several GiB each: they share the
+# resource lock qx_bigmem, so that at most one of them runs at a time however many jobs ctest
+# runs, and they start first (the chain of them is the longest path of the slow run).
 function(qx_add_test_folder name dir)
-  cmake_parse_arguments(QX "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(QX "" "BIG_MEMORY" "LIBS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
   file(GLOB slow CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_slow_test.cpp")
   file(GLOB thread CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_thread_test.cpp")
@@ -87,6 +90,13 @@ function(qx_add_test_folder name dir)
     qx_apply_variant_flags(${${kind}})
     if(kind STREQUAL "fast")
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    elseif(kind STREQUAL "slow" AND QX_BIG_MEMORY)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                           TEST_FILTER "${QX_BIG_MEMORY}"
+                           PROPERTIES LABELS ${kind} RESOURCE_LOCK qx_bigmem COST 1000)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                           TEST_FILTER "-${QX_BIG_MEMORY}"
+                           PROPERTIES LABELS ${kind})
     else()
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                            PROPERTIES LABELS ${kind})
