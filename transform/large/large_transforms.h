@@ -16,7 +16,9 @@ void ComplexInverseLarge(const RealSpec* spec, const float* src, float* dst, int
 
 // One level of the above on data, 2^k values in bit-reversed order (a row of the level above):
 // its rows, then its column phase with columnTwiddles[depth]. The result is in natural order,
-// interleaved at depth 0 and in QuadSplitLayout below (as the level above reads its rows).
+// interleaved at depth 0 and in QuadSplitLayout below (as the level above reads its rows). The
+// transforms hand it their rows at depth 1 when the rows are beyond the passes' reach, and it
+// hands its own such rows to itself one depth down.
 void ComplexForwardLargeLevel(const RealSpec* spec, float* data, int k, int depth, void* work);
 void ComplexInverseLargeLevel(const RealSpec* spec, float* data, int k, int depth, void* work);
 
