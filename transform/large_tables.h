@@ -33,19 +33,22 @@ namespace qx {
 
 // Bytes of the large-band area (*specBytes, without header and split tables), 0 init bytes and
 // the work bytes (*workBytes, before the 64 bytes of alignment room the size query adds), for
-// a complex order k of the variant's large band. The Level members handle one level.
+// a complex order k of the variant's large band. The Level members handle one level; the rows
+// of a level beyond the direct limit are sized by the Level member, which does the same for
+// its own rows. The Level members here and below are kept out of line, so that each deeper
+// level runs as a call of its named routine.
 void LargeSpecSizes(int k, int* specBytes, int* initBytes, int* workBytes);
 void LargeSpecSizesV2(int k, int* specBytes, int* initBytes, int* workBytes);
 void LargeSpecSizesV3(int k, int* specBytes, int* initBytes, int* workBytes);
 void LargeSpecSizesV4(int k, int* specBytes, int* initBytes, int* workBytes);
 void LargeSpecSizesV5(int k, int* specBytes, int* initBytes, int* workBytes);
 void LargeSpecSizesV6(int k, int* specBytes, int* initBytes, int* workBytes);
-void LargeSpecSizesLevel(int k, int* specBytes, int* workBytes);
-void LargeSpecSizesLevelV2(int k, int* specBytes, int* workBytes);
-void LargeSpecSizesLevelV3(int k, int* specBytes, int* workBytes);
-void LargeSpecSizesLevelV4(int k, int* specBytes, int* workBytes);
-void LargeSpecSizesLevelV5(int k, int* specBytes, int* workBytes);
-void LargeSpecSizesLevelV6(int k, int* specBytes, int* workBytes);
+[[gnu::noinline]] void LargeSpecSizesLevel(int k, int* specBytes, int* workBytes);
+[[gnu::noinline]] void LargeSpecSizesLevelV2(int k, int* specBytes, int* workBytes);
+[[gnu::noinline]] void LargeSpecSizesLevelV3(int k, int* specBytes, int* workBytes);
+[[gnu::noinline]] void LargeSpecSizesLevelV4(int k, int* specBytes, int* workBytes);
+[[gnu::noinline]] void LargeSpecSizesLevelV5(int k, int* specBytes, int* workBytes);
+[[gnu::noinline]] void LargeSpecSizesLevelV6(int k, int* specBytes, int* workBytes);
 
 // Builds the large-band area at `area` (spec + 136) for complex order k: the bit-reversal table,
 // then every level. Sets the RealSpec's stageTwiddles, columnTwiddles and workBytes
@@ -65,19 +68,25 @@ float* BuildLargeTablesV5(RealSpec* spec, int k, const float* sine, int tableOrd
 float* BuildLargeTablesV6(RealSpec* spec, int k, const float* sine, int tableOrder,
                           std::int32_t* area, const float* sineEnd);
 
-// Builds level `depth` of order K (and, first, everything below it) at out; returns the end of
-// its reservation.
-float* BuildLargeLevelTwiddles(RealSpec* spec, int K, const float* sine, int tableOrder, int depth,
-                               float* out, const float* sineEnd);
-float* BuildLargeLevelTwiddlesV2(RealSpec* spec, int K, const float* sine, int tableOrder,
-                                 int depth, float* out, const float* sineEnd);
-float* BuildLargeLevelTwiddlesV3(RealSpec* spec, int K, const float* sine, int tableOrder,
-                                 int depth, float* out, const float* sineEnd);
-float* BuildLargeLevelTwiddlesV4(RealSpec* spec, int K, const float* sine, int tableOrder,
-                                 int depth, float* out, const float* sineEnd);
-float* BuildLargeLevelTwiddlesV5(RealSpec* spec, int K, const float* sine, int tableOrder,
-                                 int depth, float* out, const float* sineEnd);
-float* BuildLargeLevelTwiddlesV6(RealSpec* spec, int K, const float* sine, int tableOrder,
-                                 int depth, float* out, const float* sineEnd);
+// Builds level `depth` of order K (and, first, everything below it, through itself at depth + 1)
+// at out; returns the end of its reservation. BuildLargeTables builds level 0 through it.
+[[gnu::noinline]] float* BuildLargeLevelTwiddles(RealSpec* spec, int K, const float* sine,
+                                                 int tableOrder, int depth, float* out,
+                                                 const float* sineEnd);
+[[gnu::noinline]] float* BuildLargeLevelTwiddlesV2(RealSpec* spec, int K, const float* sine,
+                                                   int tableOrder, int depth, float* out,
+                                                   const float* sineEnd);
+[[gnu::noinline]] float* BuildLargeLevelTwiddlesV3(RealSpec* spec, int K, const float* sine,
+                                                   int tableOrder, int depth, float* out,
+                                                   const float* sineEnd);
+[[gnu::noinline]] float* BuildLargeLevelTwiddlesV4(RealSpec* spec, int K, const float* sine,
+                                                   int tableOrder, int depth, float* out,
+                                                   const float* sineEnd);
+[[gnu::noinline]] float* BuildLargeLevelTwiddlesV5(RealSpec* spec, int K, const float* sine,
+                                                   int tableOrder, int depth, float* out,
+                                                   const float* sineEnd);
+[[gnu::noinline]] float* BuildLargeLevelTwiddlesV6(RealSpec* spec, int K, const float* sine,
+                                                   int tableOrder, int depth, float* out,
+                                                   const float* sineEnd);
 
 }  // namespace qx

@@ -15,6 +15,12 @@
 namespace qx {
 namespace {
 
+// The variant's named LargeSpecSizesLevel and BuildLargeLevelTwiddles, through which the bodies
+// below reach a level one depth down.
+using LargeSizesLevelFn = void (*)(int k, int* specBytes, int* workBytes);
+using LargeLevelTwiddlesFn = float* (*)(RealSpec* spec, int K, const float* sine, int tableOrder,
+                                        int depth, float* out, const float* sineEnd);
+
 namespace large {
 
 constexpr std::int64_t Round64(std::int64_t x) { return (x + 63) & ~std::int64_t{63}; }
@@ -23,8 +29,9 @@ constexpr std::int64_t Round64(std::int64_t x) { return (x + 63) & ~std::int64_t
 constexpr int ColumnRadix(int rem) { return (rem == 2 || rem == 4 || rem == 6) ? 4 : 8; }
 
 // Sizes are formed in 64 bits; every valid order's results fit the int32 fields (the largest,
-// at complex order 28, stays below 2^31).
-template <typename V>
+// at complex order 28, stays below 2^31; a deeper level's, of order 22 at most, far below).
+// The rows of a level beyond the direct limit are sized by the variant's named level routine.
+template <typename V, LargeSizesLevelFn Deeper>
 void LevelSizes(int k, std::int64_t& spec, std::int64_t& work) {
   using T = TableTraits<V>;
   const int n = T::kSplitOrder[k];
@@ -33,7 +40,11 @@ void LevelSizes(int k, std::int64_t& spec, std::int64_t& work) {
     spec = Round64(8 * (std::int64_t{1} << s) + 8);
     work = Round64(8 * (std::int64_t{1} << s));
   } else {
-    LevelSizes<V>(s, spec, work);
+    int deeperSpec = 0;
+    int deeperWork = 0;
+    Deeper(s, &deeperSpec, &deeperWork);
+    spec = deeperSpec;
+    work = deeperWork;
   }
   spec += 4 * (std::int64_t{1} << k);
   work = std::max(work, 8 * (std::int64_t{1} << T::kColumnBlockOrder[k]));
@@ -47,21 +58,21 @@ constexpr std::int64_t TileWorkBytes() {
 
 }  // namespace large
 
-template <typename V>
+template <typename V, LargeSizesLevelFn Level>
 void LargeSpecSizesLevelBody(int k, int* specBytes, int* workBytes) {
   std::int64_t spec = 0;
   std::int64_t work = 0;
-  large::LevelSizes<V>(k, spec, work);
+  large::LevelSizes<V, Level>(k, spec, work);
   *specBytes = static_cast<int>(spec);
   *workBytes = static_cast<int>(work);
 }
 
-template <typename V>
+template <typename V, LargeSizesLevelFn Level>
 void LargeSpecSizesBody(int k, int* specBytes, int* initBytes, int* workBytes) {
   using T = TableTraits<V>;
   std::int64_t spec = 0;
   std::int64_t work = 0;
-  large::LevelSizes<V>(k, spec, work);
+  large::LevelSizes<V, Level>(k, spec, work);
   *initBytes = 0;
   if (k < T::kBlockedFrom) {
     spec += large::Round64((std::int64_t{1} << k) + 4);
@@ -114,7 +125,9 @@ void ColumnTwiddlesBody(int K, const float* sine, int tableOrder, float* out) {
   }
 }
 
-template <typename V>
+// Level `depth` of order K at out; rows beyond the direct limit are built first, as the level
+// depth + 1, by the variant's named BuildLargeLevelTwiddles.
+template <typename V, LargeLevelTwiddlesFn Level>
 float* LargeLevelTwiddlesBody(RealSpec* spec, int K, const float* sine, int tableOrder, int depth,
                               float* out, const float* sineEnd) {
   using T = TableTraits<V>;
@@ -126,7 +139,7 @@ float* LargeLevelTwiddlesBody(RealSpec* spec, int K, const float* sine, int tabl
     r = StageTwiddlesBody<V>(s, sine, tableOrder, out);
     spec->workBytes = static_cast<std::int32_t>(large::Round64(8 * (std::int64_t{1} << s)));
   } else {
-    r = LargeLevelTwiddlesBody<V>(spec, s, sine, tableOrder, depth + 1, out, sineEnd);
+    r = Level(spec, s, sine, tableOrder, depth + 1, out, sineEnd);
   }
   spec->columnTwiddles[depth] = r;
   ColumnTwiddlesBody<V>(K, sine, tableOrder, r);
@@ -135,14 +148,14 @@ float* LargeLevelTwiddlesBody(RealSpec* spec, int K, const float* sine, int tabl
   return r + (std::ptrdiff_t{1} << K);
 }
 
-template <typename V>
+// Level 0 is built by the variant's named BuildLargeLevelTwiddles.
+template <typename V, LargeLevelTwiddlesFn Level>
 float* LargeTablesBody(RealSpec* spec, int k, const float* sine, int tableOrder, std::int32_t* area,
                        const float* sineEnd) {
   using T = TableTraits<V>;
   std::int32_t* next = k < T::kBlockedFrom ? BitReverseTableBody<V>(k, area)
                                            : BlockedBitReverseTableBody<V>(k, T::kTileBits, area);
-  float* end = LargeLevelTwiddlesBody<V>(spec, k, sine, tableOrder, 0,
-                                         reinterpret_cast<float*>(next), sineEnd);
+  float* end = Level(spec, k, sine, tableOrder, 0, reinterpret_cast<float*>(next), sineEnd);
   if (k >= T::kBlockedFrom) {
     spec->workBytes = static_cast<std::int32_t>(
         std::max<std::int64_t>(spec->workBytes, large::TileWorkBytes<V>()));

@@ -33,18 +33,20 @@ float* BuildInverseSplitTwiddles(int order, const float* sine, int tableOrder, f
 }
 
 void LargeSpecSizes(int k, int* specBytes, int* initBytes, int* workBytes) {
-  LargeSpecSizesBody<VariantSse2>(k, specBytes, initBytes, workBytes);
+  LargeSpecSizesBody<VariantSse2, LargeSpecSizesLevel>(k, specBytes, initBytes, workBytes);
 }
 void LargeSpecSizesLevel(int k, int* specBytes, int* workBytes) {
-  LargeSpecSizesLevelBody<VariantSse2>(k, specBytes, workBytes);
+  LargeSpecSizesLevelBody<VariantSse2, LargeSpecSizesLevel>(k, specBytes, workBytes);
 }
 float* BuildLargeTables(RealSpec* spec, int k, const float* sine, int tableOrder,
                         std::int32_t* area, const float* sineEnd) {
-  return LargeTablesBody<VariantSse2>(spec, k, sine, tableOrder, area, sineEnd);
+  return LargeTablesBody<VariantSse2, BuildLargeLevelTwiddles>(spec, k, sine, tableOrder, area,
+                                                               sineEnd);
 }
 float* BuildLargeLevelTwiddles(RealSpec* spec, int K, const float* sine, int tableOrder, int depth,
                                float* out, const float* sineEnd) {
-  return LargeLevelTwiddlesBody<VariantSse2>(spec, K, sine, tableOrder, depth, out, sineEnd);
+  return LargeLevelTwiddlesBody<VariantSse2, BuildLargeLevelTwiddles>(spec, K, sine, tableOrder,
+                                                                      depth, out, sineEnd);
 }
 
 }  // namespace qx

@@ -30,18 +30,20 @@ float* BuildInverseSplitTwiddlesV5(int order, const float* sine, int tableOrder,
 }
 
 void LargeSpecSizesV5(int k, int* specBytes, int* initBytes, int* workBytes) {
-  LargeSpecSizesBody<VariantAvx>(k, specBytes, initBytes, workBytes);
+  LargeSpecSizesBody<VariantAvx, LargeSpecSizesLevelV5>(k, specBytes, initBytes, workBytes);
 }
 void LargeSpecSizesLevelV5(int k, int* specBytes, int* workBytes) {
-  LargeSpecSizesLevelBody<VariantAvx>(k, specBytes, workBytes);
+  LargeSpecSizesLevelBody<VariantAvx, LargeSpecSizesLevelV5>(k, specBytes, workBytes);
 }
 float* BuildLargeTablesV5(RealSpec* spec, int k, const float* sine, int tableOrder,
                           std::int32_t* area, const float* sineEnd) {
-  return LargeTablesBody<VariantAvx>(spec, k, sine, tableOrder, area, sineEnd);
+  return LargeTablesBody<VariantAvx, BuildLargeLevelTwiddlesV5>(spec, k, sine, tableOrder, area,
+                                                                sineEnd);
 }
 float* BuildLargeLevelTwiddlesV5(RealSpec* spec, int K, const float* sine, int tableOrder,
                                  int depth, float* out, const float* sineEnd) {
-  return LargeLevelTwiddlesBody<VariantAvx>(spec, K, sine, tableOrder, depth, out, sineEnd);
+  return LargeLevelTwiddlesBody<VariantAvx, BuildLargeLevelTwiddlesV5>(spec, K, sine, tableOrder,
+                                                                       depth, out, sineEnd);
 }
 
 }  // namespace qx

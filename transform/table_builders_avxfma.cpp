@@ -35,18 +35,20 @@ float* BuildInverseSplitTwiddlesV6(int order, const float* sine, int tableOrder,
 }
 
 void LargeSpecSizesV6(int k, int* specBytes, int* initBytes, int* workBytes) {
-  LargeSpecSizesBody<VariantAvxFma>(k, specBytes, initBytes, workBytes);
+  LargeSpecSizesBody<VariantAvxFma, LargeSpecSizesLevelV6>(k, specBytes, initBytes, workBytes);
 }
 void LargeSpecSizesLevelV6(int k, int* specBytes, int* workBytes) {
-  LargeSpecSizesLevelBody<VariantAvxFma>(k, specBytes, workBytes);
+  LargeSpecSizesLevelBody<VariantAvxFma, LargeSpecSizesLevelV6>(k, specBytes, workBytes);
 }
 float* BuildLargeTablesV6(RealSpec* spec, int k, const float* sine, int tableOrder,
                           std::int32_t* area, const float* sineEnd) {
-  return LargeTablesBody<VariantAvxFma>(spec, k, sine, tableOrder, area, sineEnd);
+  return LargeTablesBody<VariantAvxFma, BuildLargeLevelTwiddlesV6>(spec, k, sine, tableOrder, area,
+                                                                   sineEnd);
 }
 float* BuildLargeLevelTwiddlesV6(RealSpec* spec, int K, const float* sine, int tableOrder,
                                  int depth, float* out, const float* sineEnd) {
-  return LargeLevelTwiddlesBody<VariantAvxFma>(spec, K, sine, tableOrder, depth, out, sineEnd);
+  return LargeLevelTwiddlesBody<VariantAvxFma, BuildLargeLevelTwiddlesV6>(spec, K, sine, tableOrder,
+                                                                          depth, out, sineEnd);
 }
 
 }  // namespace qx

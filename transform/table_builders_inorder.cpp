@@ -35,18 +35,20 @@ float* BuildInverseSplitTwiddlesV3(int order, const float* sine, int tableOrder,
 }
 
 void LargeSpecSizesV3(int k, int* specBytes, int* initBytes, int* workBytes) {
-  LargeSpecSizesBody<VariantSse2InOrder>(k, specBytes, initBytes, workBytes);
+  LargeSpecSizesBody<VariantSse2InOrder, LargeSpecSizesLevelV3>(k, specBytes, initBytes, workBytes);
 }
 void LargeSpecSizesLevelV3(int k, int* specBytes, int* workBytes) {
-  LargeSpecSizesLevelBody<VariantSse2InOrder>(k, specBytes, workBytes);
+  LargeSpecSizesLevelBody<VariantSse2InOrder, LargeSpecSizesLevelV3>(k, specBytes, workBytes);
 }
 float* BuildLargeTablesV3(RealSpec* spec, int k, const float* sine, int tableOrder,
                           std::int32_t* area, const float* sineEnd) {
-  return LargeTablesBody<VariantSse2InOrder>(spec, k, sine, tableOrder, area, sineEnd);
+  return LargeTablesBody<VariantSse2InOrder, BuildLargeLevelTwiddlesV3>(spec, k, sine, tableOrder,
+                                                                        area, sineEnd);
 }
 float* BuildLargeLevelTwiddlesV3(RealSpec* spec, int K, const float* sine, int tableOrder,
                                  int depth, float* out, const float* sineEnd) {
-  return LargeLevelTwiddlesBody<VariantSse2InOrder>(spec, K, sine, tableOrder, depth, out, sineEnd);
+  return LargeLevelTwiddlesBody<VariantSse2InOrder, BuildLargeLevelTwiddlesV3>(
+      spec, K, sine, tableOrder, depth, out, sineEnd);
 }
 
 }  // namespace qx

@@ -19,18 +19,20 @@ float* BuildInverseSplitTwiddlesV4(int order, const float* sine, int tableOrder,
 }
 
 void LargeSpecSizesV4(int k, int* specBytes, int* initBytes, int* workBytes) {
-  LargeSpecSizesBody<VariantSse41>(k, specBytes, initBytes, workBytes);
+  LargeSpecSizesBody<VariantSse41, LargeSpecSizesLevelV4>(k, specBytes, initBytes, workBytes);
 }
 void LargeSpecSizesLevelV4(int k, int* specBytes, int* workBytes) {
-  LargeSpecSizesLevelBody<VariantSse41>(k, specBytes, workBytes);
+  LargeSpecSizesLevelBody<VariantSse41, LargeSpecSizesLevelV4>(k, specBytes, workBytes);
 }
 float* BuildLargeTablesV4(RealSpec* spec, int k, const float* sine, int tableOrder,
                           std::int32_t* area, const float* sineEnd) {
-  return LargeTablesBody<VariantSse41>(spec, k, sine, tableOrder, area, sineEnd);
+  return LargeTablesBody<VariantSse41, BuildLargeLevelTwiddlesV4>(spec, k, sine, tableOrder, area,
+                                                                  sineEnd);
 }
 float* BuildLargeLevelTwiddlesV4(RealSpec* spec, int K, const float* sine, int tableOrder,
                                  int depth, float* out, const float* sineEnd) {
-  return LargeLevelTwiddlesBody<VariantSse41>(spec, K, sine, tableOrder, depth, out, sineEnd);
+  return LargeLevelTwiddlesBody<VariantSse41, BuildLargeLevelTwiddlesV4>(spec, K, sine, tableOrder,
+                                                                         depth, out, sineEnd);
 }
 
 }  // namespace qx

@@ -24,18 +24,20 @@ float* BuildInverseSplitTwiddlesV2(int order, const float* sine, int tableOrder,
 }
 
 void LargeSpecSizesV2(int k, int* specBytes, int* initBytes, int* workBytes) {
-  LargeSpecSizesBody<VariantSsse3>(k, specBytes, initBytes, workBytes);
+  LargeSpecSizesBody<VariantSsse3, LargeSpecSizesLevelV2>(k, specBytes, initBytes, workBytes);
 }
 void LargeSpecSizesLevelV2(int k, int* specBytes, int* workBytes) {
-  LargeSpecSizesLevelBody<VariantSsse3>(k, specBytes, workBytes);
+  LargeSpecSizesLevelBody<VariantSsse3, LargeSpecSizesLevelV2>(k, specBytes, workBytes);
 }
 float* BuildLargeTablesV2(RealSpec* spec, int k, const float* sine, int tableOrder,
                           std::int32_t* area, const float* sineEnd) {
-  return LargeTablesBody<VariantSsse3>(spec, k, sine, tableOrder, area, sineEnd);
+  return LargeTablesBody<VariantSsse3, BuildLargeLevelTwiddlesV2>(spec, k, sine, tableOrder, area,
+                                                                  sineEnd);
 }
 float* BuildLargeLevelTwiddlesV2(RealSpec* spec, int K, const float* sine, int tableOrder,
                                  int depth, float* out, const float* sineEnd) {
-  return LargeLevelTwiddlesBody<VariantSsse3>(spec, K, sine, tableOrder, depth, out, sineEnd);
+  return LargeLevelTwiddlesBody<VariantSsse3, BuildLargeLevelTwiddlesV2>(spec, K, sine, tableOrder,
+                                                                         depth, out, sineEnd);
 }
 
 }  // namespace qx

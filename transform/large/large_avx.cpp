@@ -118,6 +118,8 @@ struct LargeNamesV5 {
   static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8InverseV5;
   static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4ForwardV5;
   static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4InverseV5;
+  static constexpr auto ForwardLevel = &ComplexForwardLargeLevelV5;
+  static constexpr auto InverseLevel = &ComplexInverseLargeLevelV5;
 };
 
 using Forward = LargeTransform<VariantAvx, false, LargeCallees<LargeNamesV5, false>>;

@@ -111,6 +111,8 @@ struct LargeNamesV6 {
   static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8InverseV6;
   static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4ForwardV6;
   static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4InverseV6;
+  static constexpr auto ForwardLevel = &ComplexForwardLargeLevelV6;
+  static constexpr auto InverseLevel = &ComplexInverseLargeLevelV6;
 };
 
 using Forward = LargeTransform<VariantAvxFma, false, LargeCallees<LargeNamesV6, false>>;

@@ -47,6 +47,8 @@ struct LargeNamesV3 {
   static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8InverseV3;
   static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4ForwardV3;
   static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4InverseV3;
+  static constexpr auto ForwardLevel = &ComplexForwardLargeLevelV3;
+  static constexpr auto InverseLevel = &ComplexInverseLargeLevelV3;
 };
 
 using Forward = LargeTransform<V, false, LargeCallees<LargeNamesV3, false>>;

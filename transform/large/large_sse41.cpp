@@ -44,6 +44,8 @@ struct LargeNamesV4 {
   static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8InverseV4;
   static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4ForwardV4;
   static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4InverseV4;
+  static constexpr auto ForwardLevel = &ComplexForwardLargeLevelV4;
+  static constexpr auto InverseLevel = &ComplexInverseLargeLevelV4;
 };
 
 using Forward = LargeTransform<V, false, LargeCallees<LargeNamesV4, false>>;

@@ -44,6 +44,8 @@ struct LargeNamesV2 {
   static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8InverseV2;
   static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4ForwardV2;
   static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4InverseV2;
+  static constexpr auto ForwardLevel = &ComplexForwardLargeLevelV2;
+  static constexpr auto InverseLevel = &ComplexInverseLargeLevelV2;
 };
 
 using Forward = LargeTransform<V, false, LargeCallees<LargeNamesV2, false>>;

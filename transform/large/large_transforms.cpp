@@ -33,6 +33,8 @@ struct LargeNamesSse2 {
   static constexpr auto InverseRadix8First = &ColumnPassFirstRadix8Inverse;
   static constexpr auto ForwardRadix4Last = &ColumnPassLastRadix4Forward;
   static constexpr auto InverseRadix4Last = &ColumnPassLastRadix4Inverse;
+  static constexpr auto ForwardLevel = &ComplexForwardLargeLevel;
+  static constexpr auto InverseLevel = &ComplexInverseLargeLevel;
 };
 
 using ForwardSse2 = LargeTransform<VariantSse2, false, LargeCallees<LargeNamesSse2, false>>;

@@ -6,14 +6,16 @@
 //   Gather(src, dst, stride, rows, cols), Scatter(dst, src, stride, rows, cols, mode),
 //   Radix4(work, span, groups, tw), Radix8(work, span, groups, tw)  (column passes),
 //   Radix4First / Radix8First(src, stride, work, cols, groups, tw)  (first stage, gathering),
-//   Radix4Last(work, dst, stride, rows, cols, mode, tw)  (last stage, scattering)
+//   Radix4Last(work, dst, stride, rows, cols, mode, tw)  (last stage, scattering),
+//   Level(spec, data, k, depth, work)  (the variant's named level routine of the direction)
 //
 // A transform of N = 2^k values:
 //   1. bit reversal into dst (whole-array members below the blocked threshold, else T x T
 //      tiles exchanged through the work buffer);
 //   2. dst seen as M = 2^n rows of P = 2^s values (n = kSplitOrder[k]): each row transformed
 //      by the passes (results in QuadSplitLayout, scaled here when the RealSpec says so), or, when
-//      s is above the direct limit, as a level of its own one depth down;
+//      s is above the direct limit, by the variant's level routine one depth down (the top
+//      level is depth 0, so its long rows enter that routine at depth 1);
 //   3. columns in blocks of C = 2^(B - n): gathered, run through the column stages (radix 4
 //      while 2, 4 or 6 column bits remain, else radix 8), scattered back (interleaved at depth
 //      0, QuadSplitLayout below); the gather and the scatter are done by the first and the
@@ -114,7 +116,7 @@ struct LargeTransform {
         C::Passes(piece, rowLength, spec->stageTwiddles, work);
         if (scale) C::ApplyScale(spec->scale, piece, static_cast<int>(2 * rowLength));
       } else {
-        Level(spec, piece, s, depth + 1, work);
+        C::Level(spec, piece, s, depth + 1, work);
       }
     }
     Columns(spec, data, k, depth, work);
@@ -177,7 +179,7 @@ struct LargeTransform {
 // The binder C of a variant, from the list N of its named routines (function pointers):
 //   Count (the integer type of the bit-reversal counts), BitReverseInPlace, BitReverseCopy,
 //   PermuteBlock, CopyBytes, ApplyScale, Gather, Scatter, and per direction (Forward...,
-//   Inverse...) Passes, Radix4, Radix8, Radix4First, Radix8First, Radix4Last.
+//   Inverse...) Passes, Radix4, Radix8, Radix4First, Radix8First, Radix4Last, Level.
 template <typename N, bool kInverse>
 struct LargeCallees {
   using Index = std::ptrdiff_t;
@@ -224,6 +226,9 @@ struct LargeCallees {
                          const float* tw) {
     (kInverse ? N::InverseRadix4Last : N::ForwardRadix4Last)(block, dst, stride, rows, cols, mode,
                                                              tw);
+  }
+  static void Level(const RealSpec* spec, float* data, int k, int depth, void* work) {
+    (kInverse ? N::InverseLevel : N::ForwardLevel)(spec, data, k, depth, work);
   }
 };
 
