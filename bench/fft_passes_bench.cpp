@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "in_place_batch.h"
-#include "transform/bit_reverse_table.h"
 #include "transform/passes/passes.h"
-#include "transform/sine_table.h"
-#include "transform/stage_twiddles.h"
+#include "transform/tables/bit_reverse_table.h"
+#include "transform/tables/sine_table.h"
+#include "transform/tables/stage_twiddles.h"
 
 namespace {
 

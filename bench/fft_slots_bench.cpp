@@ -5,7 +5,7 @@
 #include <string>
 
 #include "real_transform_bench.h"
-#include "transform/driver_traits.h"
+#include "transform/front_end/driver_traits.h"
 
 namespace {
 

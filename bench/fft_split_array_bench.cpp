@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
-#include "transform/bit_reverse_table.h"
 #include "transform/passes_alt/passes_alt.h"
-#include "transform/sine_table.h"
-#include "transform/stage_twiddles.h"
+#include "transform/tables/bit_reverse_table.h"
+#include "transform/tables/sine_table.h"
+#include "transform/tables/stage_twiddles.h"
 
 namespace {
 

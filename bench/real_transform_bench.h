@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "in_place_batch.h"
-#include "transform/dispatch.h"
-#include "transform/real_spec.h"
+#include "transform/front_end/dispatch.h"
+#include "transform/front_end/real_spec.h"
 #include "transform/transform.h"
 
 namespace qx::bench {

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "transform/dispatch.h"
-#include "transform/real_spec.h"
+#include "transform/front_end/dispatch.h"
+#include "transform/front_end/real_spec.h"
 
 namespace qx {
 

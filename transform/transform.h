@@ -2,7 +2,7 @@
 // spectra, the packed-spectrum multiply, specs, and 64-byte aligned float buffers.
 //
 // Each entry point reads gVariantIndex and hands the call, unchanged, to that slot of its
-// dispatch table (transform/dispatch.h). Spectra at this interface are PackedSpectrum:
+// dispatch table (transform/front_end/dispatch.h). Spectra at this interface are PackedSpectrum:
 //
 //   float:  0    1      2      3      4     ...  n-3          n-2          n-1
 //   value:  DC   Re X1  Im X1  Re X2  Im X2 ...  Re X(n/2-1)  Im X(n/2-1)  Nyquist
@@ -15,7 +15,7 @@
 // its first 64-byte boundary.
 #pragma once
 
-#include "transform/real_spec.h"
+#include "transform/front_end/real_spec.h"
 #include "transform/status.h"
 
 namespace qx {

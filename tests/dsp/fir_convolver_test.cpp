@@ -13,8 +13,8 @@
 
 #include "support/reference_dft.h"
 #include "support/variant_cpu.h"
-#include "transform/aligned_memory.h"
-#include "transform/dispatch.h"
+#include "transform/front_end/dispatch.h"
+#include "transform/memory/aligned_memory.h"
 
 namespace qx {
 namespace {

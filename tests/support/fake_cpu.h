@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transform/memory_utils.h"
+#include "transform/memory/memory_utils.h"
 
 namespace qx::test {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "transform/dispatch.h"
+#include "transform/front_end/dispatch.h"
 
 namespace qx::test {
 

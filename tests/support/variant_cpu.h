@@ -2,7 +2,7 @@
 // can skip a variant whose instructions it lacks.
 #pragma once
 
-#include "transform/driver_traits.h"
+#include "transform/front_end/driver_traits.h"
 #include "transform/variant.h"
 
 namespace qx::test {

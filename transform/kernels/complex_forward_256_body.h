@@ -20,8 +20,8 @@
 #include <cstdint>
 
 #include "transform/kernels/kernel_constants.h"
-#include "transform/mul_add.h"
-#include "transform/simd256.h"
+#include "transform/simd/mul_add.h"
+#include "transform/simd/simd256.h"
 
 namespace qx {
 namespace {

@@ -24,8 +24,8 @@
 
 #include "transform/kernels/complex_forward_256_body.h"
 #include "transform/kernels/kernel_constants.h"
-#include "transform/mul_add.h"
-#include "transform/simd256.h"
+#include "transform/simd/mul_add.h"
+#include "transform/simd/simd256.h"
 #include "transform/variant.h"
 
 namespace qx {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "transform/simd128.h"
+#include "transform/simd/simd128.h"
 
 namespace qx {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "transform/simd128.h"
+#include "transform/simd/simd128.h"
 
 namespace qx {
 namespace {

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "transform/kernels/kernel_constants.h"
-#include "transform/mul_add.h"
+#include "transform/simd/mul_add.h"
 
 namespace qx {
 namespace {

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transform/simd128.h"
+#include "transform/simd/simd128.h"
 
 namespace qx {
 namespace {

@@ -24,7 +24,7 @@
 #include <cstddef>
 
 #include "transform/large/large_traits.h"
-#include "transform/mul_add.h"
+#include "transform/simd/mul_add.h"
 
 namespace qx {
 namespace {

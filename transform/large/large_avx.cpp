@@ -3,6 +3,7 @@
 // transforms.
 // The members no driver calls follow: the rest of the bit-reversal family and the radix-2
 // combining stages.
+#include "transform/front_end/scaling.h"
 #include "transform/large/bit_reverse_permutation.h"
 #include "transform/large/bit_reverse_permutation_body.h"
 #include "transform/large/column_passes.h"
@@ -13,10 +14,9 @@
 #include "transform/large/radix2_combine_body.h"
 #include "transform/large/row_gather_scatter.h"
 #include "transform/large/row_gather_scatter_body.h"
-#include "transform/memory_utils.h"
+#include "transform/memory/memory_utils.h"
 #include "transform/passes/passes.h"
-#include "transform/scaling.h"
-#include "transform/simd256.h"
+#include "transform/simd/simd256.h"
 #include "transform/variant.h"
 
 namespace qx {

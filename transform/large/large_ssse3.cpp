@@ -1,6 +1,7 @@
 // Large-size path of VariantSsse3: the bit-reversal members, row gather and scatter, column
 // passes and large-size transforms that its real drivers reach.
 // The members no driver calls follow: the rest of the bit-reversal family.
+#include "transform/front_end/scaling.h"
 #include "transform/large/bit_reverse_permutation.h"
 #include "transform/large/bit_reverse_permutation_body.h"
 #include "transform/large/column_passes.h"
@@ -9,9 +10,8 @@
 #include "transform/large/large_transforms_body.h"
 #include "transform/large/row_gather_scatter.h"
 #include "transform/large/row_gather_scatter_body.h"
-#include "transform/memory_utils.h"
+#include "transform/memory/memory_utils.h"
 #include "transform/passes/passes.h"
-#include "transform/scaling.h"
 #include "transform/variant.h"
 
 namespace qx {

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "transform/simd128.h"
-#include "transform/simd256.h"
-#include "transform/table_traits.h"
+#include "transform/simd/simd128.h"
+#include "transform/simd/simd256.h"
+#include "transform/tables/table_traits.h"
 #include "transform/variant.h"
 
 namespace qx {

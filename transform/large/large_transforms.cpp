@@ -1,13 +1,13 @@
 // Large-size complex transforms of VariantSse2.
 #include "transform/large/large_transforms.h"
 
+#include "transform/front_end/scaling.h"
 #include "transform/large/bit_reverse_permutation.h"
 #include "transform/large/column_passes.h"
 #include "transform/large/large_transforms_body.h"
 #include "transform/large/row_gather_scatter.h"
-#include "transform/memory_utils.h"
+#include "transform/memory/memory_utils.h"
 #include "transform/passes/passes.h"
-#include "transform/scaling.h"
 
 namespace qx {
 namespace {

@@ -26,8 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transform/front_end/real_spec.h"
 #include "transform/large/large_traits.h"
-#include "transform/real_spec.h"
 
 namespace qx {
 namespace {

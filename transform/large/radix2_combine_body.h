@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "transform/mul_add.h"
+#include "transform/simd/mul_add.h"
 
 namespace qx {
 namespace {

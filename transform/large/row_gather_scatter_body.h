@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "transform/large/large_traits.h"
-#include "transform/simd256.h"
+#include "transform/simd/simd256.h"
 
 namespace qx {
 namespace {

@@ -25,10 +25,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "transform/mul_add.h"
 #include "transform/passes/complex_passes_impl.h"
 #include "transform/passes/pass_traits.h"
-#include "transform/simd256.h"
+#include "transform/simd/mul_add.h"
+#include "transform/simd/simd256.h"
 
 #if defined(__AVX__)
 

@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "transform/mul_add.h"
 #include "transform/passes/pass_traits.h"
+#include "transform/simd/mul_add.h"
 
 namespace qx {
 namespace {

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "transform/passes/complex_passes_256_body.h"
-#include "transform/simd128.h"
-#include "transform/simd256.h"
+#include "transform/simd/simd128.h"
+#include "transform/simd/simd256.h"
 
 #if defined(__AVX__)
 

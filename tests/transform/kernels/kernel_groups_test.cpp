@@ -11,7 +11,7 @@
 
 #include "support/guarded_buffer.h"
 #include "support/variant_cpu.h"
-#include "transform/kernel_table.h"
+#include "transform/front_end/kernel_table.h"
 
 namespace qx {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "transform/bit_reverse_table.h"
 #include "transform/large/bit_reverse_permutation.h"
+#include "transform/tables/bit_reverse_table.h"
 
 namespace qx {
 namespace {

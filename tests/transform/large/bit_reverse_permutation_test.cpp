@@ -13,7 +13,7 @@
 
 #include "support/guarded_buffer.h"
 #include "support/variant_cpu.h"
-#include "transform/bit_reverse_table.h"
+#include "transform/tables/bit_reverse_table.h"
 #include "transform/variant.h"
 
 namespace qx {

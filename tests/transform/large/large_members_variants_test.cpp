@@ -13,11 +13,11 @@
 
 #include "large_test_support.h"
 #include "support/variant_cpu.h"
-#include "transform/bit_reverse_table.h"
 #include "transform/large/bit_reverse_permutation.h"
 #include "transform/large/column_passes.h"
 #include "transform/large/large_transforms.h"
 #include "transform/large/row_gather_scatter.h"
+#include "transform/tables/bit_reverse_table.h"
 
 namespace qx {
 namespace {

@@ -16,9 +16,9 @@
 
 #include "support/real_fft_reference.h"
 #include "support/variant_cpu.h"
-#include "transform/dispatch.h"
-#include "transform/real_driver.h"
-#include "transform/real_spec.h"
+#include "transform/front_end/dispatch.h"
+#include "transform/front_end/real_driver.h"
+#include "transform/front_end/real_spec.h"
 
 namespace qx::test {
 

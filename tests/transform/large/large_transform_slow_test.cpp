@@ -13,7 +13,7 @@
 
 #include "large_test_support.h"
 #include "support/variant_cpu.h"
-#include "transform/table_traits.h"
+#include "transform/tables/table_traits.h"
 
 namespace qx {
 namespace {

@@ -19,7 +19,7 @@
 #include "transform/large/column_passes.h"
 #include "transform/large/large_transforms.h"
 #include "transform/large/row_gather_scatter.h"
-#include "transform/table_traits.h"
+#include "transform/tables/table_traits.h"
 
 namespace qx {
 namespace {

@@ -15,7 +15,7 @@
 #include "support/guarded_buffer.h"
 #include "support/variant_cpu.h"
 #include "transform/passes/passes.h"
-#include "transform/stage_twiddles.h"
+#include "transform/tables/stage_twiddles.h"
 #include "transform/variant.h"
 
 namespace qx::test {

@@ -16,9 +16,9 @@
 
 #include "support/guarded_buffer.h"
 #include "support/reference_dft.h"
-#include "transform/bit_reverse_table.h"
-#include "transform/sine_table.h"
-#include "transform/stage_twiddles.h"
+#include "transform/tables/bit_reverse_table.h"
+#include "transform/tables/sine_table.h"
+#include "transform/tables/stage_twiddles.h"
 
 namespace qx::test {
 

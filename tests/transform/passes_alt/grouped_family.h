@@ -14,7 +14,7 @@
 #include "transform/passes/pass_test_support.h"
 #include "transform/passes/passes.h"
 #include "transform/passes_alt/passes_alt.h"
-#include "transform/stage_twiddles.h"
+#include "transform/tables/stage_twiddles.h"
 #include "transform/variant.h"
 
 namespace qx::test {
