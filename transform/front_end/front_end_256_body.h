@@ -1,7 +1,7 @@
 // Template bodies of the 256-bit variants' front end, instantiated once by front_end_avx.cpp
 // (VariantAvx) and once by front_end_avxfma.cpp (VariantAvxFma): the memory-utility entries,
 // ApplyScale with its inline multiply, the packed-spectrum multiply (fused in VariantAvxFma
-// through MulAddOps), and what the shared driver and RealSpec bodies call. Everything sits in an
+// through MulAddOps), and what the shared driver bodies call. Everything sits in an
 // unnamed namespace.
 #pragma once
 
@@ -213,51 +213,6 @@ struct DriverCallees256 : B {
   }
   static void* AllocBytes(int bytes) { return AllocBytesV5(bytes); }
   static void FreeAligned(void* p) { FreeAlignedImplV5(p); }
-};
-
-// What the 256-bit RealSpec routines call (see real_spec_body.h), bound per variant.
-struct SpecBuilders256 {
-  TransformStatus (*zeroBytes)(void*, int);
-  float* (*buildSineTable)(int order, float* out);
-  std::int32_t* (*buildBitReverseTable)(int c, std::int32_t* out);
-  float* (*buildStageTwiddles)(int c, const float* sine, int tableOrder, float* out);
-  float* (*buildForwardSplitTwiddles)(int order, const float* sine, int tableOrder, float* out);
-  float* (*buildInverseSplitTwiddles)(int order, const float* sine, int tableOrder, float* out);
-  float* (*buildLargeTables)(RealSpec* spec, int k, const float* sine, int tableOrder,
-                             std::int32_t* area, const float* sineEnd);
-  TransformStatus (*querySize)(int order, int flag, int hint, int* specBytes, int* initBytes,
-                               int* workBytes);
-};
-
-template <const SpecBuilders256& B>
-struct SpecCallees256 {
-  static TransformStatus ZeroBytes(void* p, int bytes) { return B.zeroBytes(p, bytes); }
-  static float* BuildSineTable(int order, float* out) { return B.buildSineTable(order, out); }
-  static std::int32_t* BuildBitReverseTable(int c, std::int32_t* out) {
-    return B.buildBitReverseTable(c, out);
-  }
-  static float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out) {
-    return B.buildStageTwiddles(c, sine, tableOrder, out);
-  }
-  static float* BuildForwardSplitTwiddles(int order, const float* sine, int tableOrder,
-                                          float* out) {
-    return B.buildForwardSplitTwiddles(order, sine, tableOrder, out);
-  }
-  static float* BuildInverseSplitTwiddles(int order, const float* sine, int tableOrder,
-                                          float* out) {
-    return B.buildInverseSplitTwiddles(order, sine, tableOrder, out);
-  }
-  static float* BuildLargeTables(RealSpec* spec, int k, const float* sine, int tableOrder,
-                                 std::int32_t* area, const float* sineEnd) {
-    return B.buildLargeTables(spec, k, sine, tableOrder, area, sineEnd);
-  }
-  static constexpr const float* kSineTable1024 = qx::kSineTable1024;
-  static void* AllocBytes(int bytes) { return AllocBytesV5(bytes); }
-  static void FreeAligned(void* p) { FreeAlignedImplV5(p); }
-  static TransformStatus QueryRealSpecSize(int order, int flag, int hint, int* specBytes,
-                                           int* initBytes, int* workBytes) {
-    return B.querySize(order, flag, hint, specBytes, initBytes, workBytes);
-  }
 };
 
 }  // namespace

@@ -38,16 +38,18 @@ namespace {
 constexpr MemoryBodies256 kMemoryBodiesV5 = {CopyBlockV5, CopyBlockByStringMoveV5, ZeroBlockV5,
                                              ZeroBlockNonTemporalV5};
 
-constexpr SpecBuilders256 kSpecBuildersV5 = {ZeroBytesV5,
-                                             BuildSineTableV5,
-                                             BuildBitReverseTable,
-                                             BuildStageTwiddlesV5,
-                                             BuildForwardSplitTwiddlesV5,
-                                             BuildInverseSplitTwiddlesV5,
-                                             BuildLargeTablesV5,
-                                             QueryRealSpecSizeV5};
+constexpr SpecBuilders kSpecBuildersV5 = {ZeroBytesV5,
+                                          BuildSineTableV5,
+                                          BuildBitReverseTable,
+                                          BuildStageTwiddlesV5,
+                                          BuildForwardSplitTwiddlesV5,
+                                          BuildInverseSplitTwiddlesV5,
+                                          BuildLargeTablesV5,
+                                          QueryRealSpecSizeV5,
+                                          AllocBytesV5,
+                                          FreeAlignedImplV5};
 
-using SpecCalleesV5 = SpecCallees256<kSpecBuildersV5>;
+using SpecCalleesV5 = SpecCallees<kSpecBuildersV5>;
 
 // The bodies the drivers of this variant call, every band.
 struct DriverBodiesV5 {

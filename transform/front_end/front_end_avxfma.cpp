@@ -25,16 +25,18 @@ namespace {
 constexpr MemoryBodies256 kMemoryBodiesV6 = {CopyBlockV6, CopyBlockByStringMoveV6, ZeroBlockV6,
                                              ZeroBlockNonTemporalV6};
 
-constexpr SpecBuilders256 kSpecBuildersV6 = {ZeroBytesV6,
-                                             BuildSineTableV6,
-                                             BuildBitReverseTableV6,
-                                             BuildStageTwiddlesV6,
-                                             BuildForwardSplitTwiddlesV6,
-                                             BuildInverseSplitTwiddlesV6,
-                                             BuildLargeTablesV6,
-                                             QueryRealSpecSizeV6};
+constexpr SpecBuilders kSpecBuildersV6 = {ZeroBytesV6,
+                                          BuildSineTableV6,
+                                          BuildBitReverseTableV6,
+                                          BuildStageTwiddlesV6,
+                                          BuildForwardSplitTwiddlesV6,
+                                          BuildInverseSplitTwiddlesV6,
+                                          BuildLargeTablesV6,
+                                          QueryRealSpecSizeV6,
+                                          AllocBytesV5,
+                                          FreeAlignedImplV5};
 
-using SpecCalleesV6 = SpecCallees256<kSpecBuildersV6>;
+using SpecCalleesV6 = SpecCallees<kSpecBuildersV6>;
 
 // The bodies the drivers of this variant call, every band.
 struct DriverBodiesV6 {

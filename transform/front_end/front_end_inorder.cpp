@@ -42,35 +42,17 @@ struct DriverCalleesV3 : DriverCoreCallees<V> {
   static void FreeAligned(void* p) { FreeAlignedImplV2(p); }
 };
 
-struct SpecCalleesV3 {
-  static TransformStatus ZeroBytes(void* p, int bytes) { return ZeroBytesV3(p, bytes); }
-  static float* BuildSineTable(int order, float* out) { return BuildSineTableV3(order, out); }
-  static std::int32_t* BuildBitReverseTable(int c, std::int32_t* out) {
-    return qx::BuildBitReverseTableV3(c, out);
-  }
-  static float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out) {
-    return BuildStageTwiddlesV3(c, sine, tableOrder, out);
-  }
-  static float* BuildForwardSplitTwiddles(int order, const float* sine, int tableOrder,
-                                          float* out) {
-    return BuildForwardSplitTwiddlesV3(order, sine, tableOrder, out);
-  }
-  static float* BuildInverseSplitTwiddles(int order, const float* sine, int tableOrder,
-                                          float* out) {
-    return BuildInverseSplitTwiddlesV3(order, sine, tableOrder, out);
-  }
-  static float* BuildLargeTables(RealSpec* spec, int k, const float* sine, int tableOrder,
-                                 std::int32_t* area, const float* sineEnd) {
-    return BuildLargeTablesV3(spec, k, sine, tableOrder, area, sineEnd);
-  }
-  static constexpr const float* kSineTable1024 = qx::kSineTable1024;
-  static void* AllocBytes(int bytes) { return qx::AllocBytesV3(bytes); }
-  static void FreeAligned(void* p) { FreeAlignedImplV2(p); }
-  static TransformStatus QueryRealSpecSize(int order, int flag, int hint, int* specBytes,
-                                           int* initBytes, int* workBytes) {
-    return QueryRealSpecSizeV3(order, flag, hint, specBytes, initBytes, workBytes);
-  }
-};
+constexpr SpecBuilders kSpecBuildersV3 = {ZeroBytesV3,
+                                          BuildSineTableV3,
+                                          qx::BuildBitReverseTableV3,
+                                          BuildStageTwiddlesV3,
+                                          BuildForwardSplitTwiddlesV3,
+                                          BuildInverseSplitTwiddlesV3,
+                                          BuildLargeTablesV3,
+                                          QueryRealSpecSizeV3,
+                                          qx::AllocBytesV3,
+                                          FreeAlignedImplV2};
+using SpecCalleesV3 = SpecCallees<kSpecBuildersV3>;
 
 }  // namespace
 

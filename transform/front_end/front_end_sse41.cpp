@@ -43,35 +43,17 @@ struct DriverCalleesV4 : DriverCoreCallees<V> {
   static void FreeAligned(void* p) { FreeAlignedImpl(p); }
 };
 
-struct SpecCalleesV4 {
-  static TransformStatus ZeroBytes(void* p, int bytes) { return ZeroBytesV4(p, bytes); }
-  static float* BuildSineTable(int order, float* out) { return BuildSineTableV4(order, out); }
-  static std::int32_t* BuildBitReverseTable(int c, std::int32_t* out) {
-    return qx::BuildBitReverseTable(c, out);
-  }
-  static float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out) {
-    return BuildStageTwiddlesV2(c, sine, tableOrder, out);
-  }
-  static float* BuildForwardSplitTwiddles(int order, const float* sine, int tableOrder,
-                                          float* out) {
-    return BuildForwardSplitTwiddlesV4(order, sine, tableOrder, out);
-  }
-  static float* BuildInverseSplitTwiddles(int order, const float* sine, int tableOrder,
-                                          float* out) {
-    return BuildInverseSplitTwiddlesV4(order, sine, tableOrder, out);
-  }
-  static float* BuildLargeTables(RealSpec* spec, int k, const float* sine, int tableOrder,
-                                 std::int32_t* area, const float* sineEnd) {
-    return BuildLargeTablesV4(spec, k, sine, tableOrder, area, sineEnd);
-  }
-  static constexpr const float* kSineTable1024 = qx::kSineTable1024;
-  static void* AllocBytes(int bytes) { return qx::AllocBytes(bytes); }
-  static void FreeAligned(void* p) { FreeAlignedImpl(p); }
-  static TransformStatus QueryRealSpecSize(int order, int flag, int hint, int* specBytes,
-                                           int* initBytes, int* workBytes) {
-    return QueryRealSpecSizeV4(order, flag, hint, specBytes, initBytes, workBytes);
-  }
-};
+constexpr SpecBuilders kSpecBuildersV4 = {ZeroBytesV4,
+                                          BuildSineTableV4,
+                                          qx::BuildBitReverseTable,
+                                          BuildStageTwiddlesV2,
+                                          BuildForwardSplitTwiddlesV4,
+                                          BuildInverseSplitTwiddlesV4,
+                                          BuildLargeTablesV4,
+                                          QueryRealSpecSizeV4,
+                                          qx::AllocBytes,
+                                          FreeAlignedImpl};
+using SpecCalleesV4 = SpecCallees<kSpecBuildersV4>;
 
 }  // namespace
 

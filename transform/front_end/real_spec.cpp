@@ -13,35 +13,17 @@
 namespace qx {
 namespace {
 
-struct SpecCalleesSse2 {
-  static TransformStatus ZeroBytes(void* p, int bytes) { return qx::ZeroBytes(p, bytes); }
-  static float* BuildSineTable(int order, float* out) { return qx::BuildSineTable(order, out); }
-  static std::int32_t* BuildBitReverseTable(int c, std::int32_t* out) {
-    return qx::BuildBitReverseTable(c, out);
-  }
-  static float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out) {
-    return qx::BuildStageTwiddles(c, sine, tableOrder, out);
-  }
-  static float* BuildForwardSplitTwiddles(int order, const float* sine, int tableOrder,
-                                          float* out) {
-    return qx::BuildForwardSplitTwiddles(order, sine, tableOrder, out);
-  }
-  static float* BuildInverseSplitTwiddles(int order, const float* sine, int tableOrder,
-                                          float* out) {
-    return qx::BuildInverseSplitTwiddles(order, sine, tableOrder, out);
-  }
-  static float* BuildLargeTables(RealSpec* spec, int k, const float* sine, int tableOrder,
-                                 std::int32_t* area, const float* sineEnd) {
-    return qx::BuildLargeTables(spec, k, sine, tableOrder, area, sineEnd);
-  }
-  static constexpr const float* kSineTable1024 = qx::kSineTable1024;
-  static void* AllocBytes(int bytes) { return qx::AllocBytes(bytes); }
-  static void FreeAligned(void* p) { FreeAlignedImpl(p); }
-  static TransformStatus QueryRealSpecSize(int order, int flag, int hint, int* specBytes,
-                                           int* initBytes, int* workBytes) {
-    return qx::QueryRealSpecSize(order, flag, hint, specBytes, initBytes, workBytes);
-  }
-};
+constexpr SpecBuilders kSpecBuildersSse2 = {qx::ZeroBytes,
+                                            qx::BuildSineTable,
+                                            qx::BuildBitReverseTable,
+                                            qx::BuildStageTwiddles,
+                                            qx::BuildForwardSplitTwiddles,
+                                            qx::BuildInverseSplitTwiddles,
+                                            qx::BuildLargeTables,
+                                            qx::QueryRealSpecSize,
+                                            qx::AllocBytes,
+                                            FreeAlignedImpl};
+using SpecCalleesSse2 = SpecCallees<kSpecBuildersSse2>;
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 
 #include "transform/front_end/driver_traits.h"
 #include "transform/front_end/real_spec.h"
+#include "transform/tables/sine_table.h"
 #include "transform/tables/table_traits.h"
 
 namespace qx {
@@ -227,6 +228,55 @@ TransformStatus ReleaseRealSpecBody(RealSpec* spec) {
   if (spec->owned == 1) C::FreeAligned(spec);
   return StatusOk;
 }
+
+// The C of the bodies above, bound per variant from one table of that variant's routines:
+//   constexpr SpecBuilders kSpecBuildersV2 = {ZeroBytesV2, ...};
+//   using SpecCalleesV2 = SpecCallees<kSpecBuildersV2>;
+struct SpecBuilders {
+  TransformStatus (*zeroBytes)(void*, int);
+  float* (*buildSineTable)(int order, float* out);
+  std::int32_t* (*buildBitReverseTable)(int c, std::int32_t* out);
+  float* (*buildStageTwiddles)(int c, const float* sine, int tableOrder, float* out);
+  float* (*buildForwardSplitTwiddles)(int order, const float* sine, int tableOrder, float* out);
+  float* (*buildInverseSplitTwiddles)(int order, const float* sine, int tableOrder, float* out);
+  float* (*buildLargeTables)(RealSpec* spec, int k, const float* sine, int tableOrder,
+                             std::int32_t* area, const float* sineEnd);
+  TransformStatus (*querySize)(int order, int flag, int hint, int* specBytes, int* initBytes,
+                               int* workBytes);
+  void* (*allocBytes)(int bytes);
+  void (*freeAligned)(void* p);
+};
+
+template <const SpecBuilders& B>
+struct SpecCallees {
+  static TransformStatus ZeroBytes(void* p, int bytes) { return B.zeroBytes(p, bytes); }
+  static float* BuildSineTable(int order, float* out) { return B.buildSineTable(order, out); }
+  static std::int32_t* BuildBitReverseTable(int c, std::int32_t* out) {
+    return B.buildBitReverseTable(c, out);
+  }
+  static float* BuildStageTwiddles(int c, const float* sine, int tableOrder, float* out) {
+    return B.buildStageTwiddles(c, sine, tableOrder, out);
+  }
+  static float* BuildForwardSplitTwiddles(int order, const float* sine, int tableOrder,
+                                          float* out) {
+    return B.buildForwardSplitTwiddles(order, sine, tableOrder, out);
+  }
+  static float* BuildInverseSplitTwiddles(int order, const float* sine, int tableOrder,
+                                          float* out) {
+    return B.buildInverseSplitTwiddles(order, sine, tableOrder, out);
+  }
+  static float* BuildLargeTables(RealSpec* spec, int k, const float* sine, int tableOrder,
+                                 std::int32_t* area, const float* sineEnd) {
+    return B.buildLargeTables(spec, k, sine, tableOrder, area, sineEnd);
+  }
+  static constexpr const float* kSineTable1024 = qx::kSineTable1024;
+  static void* AllocBytes(int bytes) { return B.allocBytes(bytes); }
+  static void FreeAligned(void* p) { B.freeAligned(p); }
+  static TransformStatus QueryRealSpecSize(int order, int flag, int hint, int* specBytes,
+                                           int* initBytes, int* workBytes) {
+    return B.querySize(order, flag, hint, specBytes, initBytes, workBytes);
+  }
+};
 
 }  // namespace
 }  // namespace qx
