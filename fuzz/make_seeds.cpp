@@ -103,7 +103,6 @@ std::string Response(std::uint32_t n1, std::uint32_t n2) {
   return bytes;
 }
 
-
 // Little- or big-endian bytes of a value.
 std::string Put(std::uint64_t v, int count, bool bigEndian) {
   std::string bytes;
@@ -214,7 +213,8 @@ int main(int argc, char** argv) {
   }
 
   bool ok = true;
-  for (const char* target : {"object_road", "flat_road", "param_text", "impulse_response", "audio_header"}) {
+  for (const char* target :
+       {"object_road", "flat_road", "param_text", "impulse_response", "audio_header"}) {
     std::error_code ec;
     fs::create_directories(out / target, ec);
   }
