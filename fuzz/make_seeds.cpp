@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seeds: the shipped preset and one block per module for both
 // parameter roads (binary, after a selector byte) and for the text parser (text form), and the
-// shipped room response with a few small response files for the impulse-response target.
+// shipped room response with a few small response files for the impulse-response target, and
+// small WAV, AIFF/AIFC, AU and W64 files with real and placeholder lengths for the audio reader.
 // Usage: qx_fuzz_seeds OUTPUT_DIR PRESET.txt RESPONSE.qxir
 #include <bit>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/parameters/module_id.h"
@@ -101,6 +103,86 @@ std::string Response(std::uint32_t n1, std::uint32_t n2) {
   return bytes;
 }
 
+// Little- or big-endian bytes of a value.
+std::string Put(std::uint64_t v, int count, bool bigEndian) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    bytes += static_cast<char>(v >> (8 * (bigEndian ? count - 1 - i : i)));
+  }
+  return bytes;
+}
+std::string Le(std::uint64_t v, int count) { return Put(v, count, false); }
+std::string Be(std::uint64_t v, int count) { return Put(v, count, true); }
+
+// Sixteen frames of stereo 16-bit audio (64 bytes) after each header.
+const std::string kAudio = [] {
+  std::string bytes;
+  for (int i = 0; i < 64; ++i) bytes += static_cast<char>(i * 37);
+  return bytes;
+}();
+
+// RIFF WAVE at 48000 Hz: tag 1 (PCM) or 3 (float, with its cbSize word and a fact chunk).
+std::string Wav(int tag, int channels, int bits, std::uint32_t riff, std::uint32_t data) {
+  const int align = channels * bits / 8;
+  std::string b = "RIFF" + Le(riff, 4) + "WAVEfmt ";
+  b += Le(tag == 3 ? 18 : 16, 4) + Le(static_cast<std::uint64_t>(tag), 2) +
+       Le(static_cast<std::uint64_t>(channels), 2) + Le(48000, 4) +
+       Le(48000u * static_cast<std::uint32_t>(align), 4) +
+       Le(static_cast<std::uint64_t>(align), 2) + Le(static_cast<std::uint64_t>(bits), 2);
+  if (tag == 3) b += Le(0, 2) + "fact" + Le(4, 4) + Le(16, 4);
+  return b + "data" + Le(data, 4) + kAudio;
+}
+
+// AIFF (or AIFC, uncompressed) of 16-bit stereo at 48000 Hz.
+std::string Aiff(bool aifc, std::uint32_t form, std::uint32_t frames, std::uint32_t ssnd) {
+  const std::string rate("\x40\x0E\xBB\x80\0\0\0\0\0\0", 10);
+  std::string b = "FORM" + Be(form, 4) + (aifc ? "AIFC" : "AIFF");
+  b += "COMM" + Be(aifc ? 24 : 18, 4) + Be(2, 2) + Be(frames, 4) + Be(16, 2) + rate;
+  if (aifc) b += std::string("NONE\0\0", 6);
+  return b + "SSND" + Be(ssnd, 4) + Be(0, 8) + kAudio;
+}
+
+// Sun/NeXT AU of 16-bit linear stereo at 48000 Hz, big-endian or under the reversed name.
+std::string Au(bool big, std::uint32_t size) {
+  const auto w = [big](std::uint32_t v) { return Put(v, 4, big); };
+  return std::string(big ? ".snd" : "dns.") + w(24) + w(size) + w(3) + w(48000) + w(2) + kAudio;
+}
+
+// Wave64 of 16-bit stereo at 48000 Hz; a data size of 23 is a pipe's placeholder, its header
+// then written twice before the audio and once after it.
+std::string W64(std::uint64_t data) {
+  const std::string guid("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
+  const std::string riffGuid("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 16);
+  std::string head = riffGuid + Le(data == 23 ? 0 : 104 + data, 8) + "wave" + guid;
+  head += "fmt " + guid + Le(40, 8) + Le(1, 2) + Le(2, 2) + Le(48000, 4) + Le(192000, 4) +
+          Le(4, 2) + Le(16, 2);
+  head += "data" + guid + Le(data == 23 ? 23 : 24 + data, 8);
+  return data == 23 ? head + head + kAudio + head : head + kAudio;
+}
+
+std::vector<std::pair<std::string, std::string>> AudioSeeds() {
+  const std::uint32_t n = static_cast<std::uint32_t>(kAudio.size());
+  return {
+      {"wav", Wav(1, 2, 16, 36 + n, n)},
+      {"wav-float", Wav(3, 2, 32, 50 + n, n)},
+      {"wav-7ffff000", Wav(1, 2, 16, 0x7FFFF024, 0x7FFFF000)},
+      {"wav-ffffffff", Wav(1, 2, 16, 0xFFFFFFFF, 0xFFFFFFFF)},
+      {"wav-empty", Wav(1, 2, 16, 0, 0)},
+      {"wav-sox-24bit", Wav(1, 2, 24, 0x7FFFF020, 0x7FFFEFFC)},
+      {"aiff", Aiff(false, 46 + n, n / 4, 8 + n)},
+      {"aiff-sox", Aiff(false, 0x7F00002E, 0x1FC00000, 0x7F000008)},
+      {"aiff-ffffffff", Aiff(false, 0xFFFFFFFF, 0, 0xFFFFFFFF)},
+      {"aifc", Aiff(true, 52 + n, n / 4, 8 + n)},
+      {"aifc-short-ssnd", Aiff(true, 0, 0, 0)},
+      {"au", Au(true, n)},
+      {"au-unknown", Au(true, 0xFFFFFFFF)},
+      {"au-little", Au(false, n)},
+      {"au-little-unknown", Au(false, 0xFFFFFFFF)},
+      {"w64", W64(n)},
+      {"w64-pipe", W64(23)},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +213,8 @@ int main(int argc, char** argv) {
   }
 
   bool ok = true;
-  for (const char* target : {"object_road", "flat_road", "param_text", "impulse_response"}) {
+  for (const char* target :
+       {"object_road", "flat_road", "param_text", "impulse_response", "audio_header"}) {
     std::error_code ec;
     fs::create_directories(out / target, ec);
   }
@@ -152,6 +235,9 @@ int main(int argc, char** argv) {
   ok = WriteFile(out / "impulse_response" / "room.qxir", responseBytes.str()) && ok;
   ok = WriteFile(out / "impulse_response" / "short", Response(8, 4)) && ok;
   ok = WriteFile(out / "impulse_response" / "longest", Response(2048, 2048)) && ok;
+  for (const auto& [name, bytes] : AudioSeeds()) {
+    ok = WriteFile(out / "audio_header" / name, bytes) && ok;
+  }
   if (!ok) {
     std::fprintf(stderr, "%s: cannot write the seeds under %s\n", argv[0], out.c_str());
     return 1;
