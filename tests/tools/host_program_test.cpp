@@ -1068,6 +1068,12 @@ TEST_F(HostProgramTest, ProgressOnATerminalOnlyAndOptionsAsGetoptTakesThem) {
   EXPECT_EQ(out_, "");
   ASSERT_EQ(Run("--version"), 0);
   EXPECT_EQ(out_.rfind("qalvex64_host ", 0), 0u) << out_;
+  for (const char* help : {"-h", "--help"}) {
+    SCOPED_TRACE(help);
+    ASSERT_EQ(Run(help), 0) << err_;
+    EXPECT_EQ(out_.rfind("usage: qalvex64_host ", 0), 0u) << out_;
+    EXPECT_EQ(err_, "");
+  }
 }
 
 }  // namespace

@@ -212,6 +212,15 @@ TEST_F(MonitorProgramTest, RefusesBadNumbersAndUnknownWords) {
   ::setenv(kRegistryRootVariable, root_.Path().c_str(), 1);
 }
 
+TEST_F(MonitorProgramTest, HelpGoesToStandardOutputAlone) {
+  for (const char* help : {"-h", "--help"}) {
+    SCOPED_TRACE(help);
+    ASSERT_EQ(Monitor(help), 0) << err_;
+    EXPECT_EQ(out_.rfind("usage: qalvex64_monitor ", 0), 0u) << out_;
+    EXPECT_EQ(err_, "");
+  }
+}
+
 TEST_F(MonitorProgramTest, WatchStopsAtItsTimeEvenWithALongerInterval) {
   ASSERT_EQ(Monitor("enable"), 0) << err_;
   const auto start = std::chrono::steady_clock::now();

@@ -406,7 +406,7 @@ TEST(RowGatherScatter, SplitPairRoundTripsThroughQuadSplitChunks) {
         ASSERT_EQ(v, Cd(re[r * kStride + 4 + c], im[r * kStride + 4 + c])) << r << " " << c;
       }
     }
-    Floats re2(kStride * kRows, 1), im2(kStride * kRows, 2);
+    Floats re2(kStride * kRows, offset), im2(kStride * kRows, 2 * offset);
     for (int i = 0; i < kStride * kRows; ++i) re2[i] = im2[i] = -1.0f;
     ScatterRowsSplit(re2.data() + 4, im2.data() + 4, work.data(), kStride, kRows, kCols);
     for (int i = 0; i < kStride * kRows; ++i) {

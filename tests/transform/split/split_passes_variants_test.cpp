@@ -75,10 +75,10 @@ struct Outputs {
 };
 
 Outputs RunPasses(const SplitMembers& m, const Tables& t, const std::vector<float>& x,
-                  std::size_t offset) {
+                  std::size_t offset, std::size_t dstOffset) {
   const std::size_t n = x.size();
   const int h = static_cast<int>(n / 2);
-  GuardedBuffer a(n, offset), b(n, offset), src(n, offset), dst(n, (offset + 1) % 4),
+  GuardedBuffer a(n, offset), b(n, offset), src(n, offset), dst(n, dstOffset),
       dst2(n, (offset + 3) % 4);
   std::memcpy(a.data(), x.data(), 4 * n);
   std::memcpy(b.data(), x.data(), 4 * n);
@@ -115,9 +115,13 @@ TEST_P(VariantSplitPasses, GiveTheSse2BitsWhereTheFormsAgree) {
     for (float& v : x) v = dist(rng);
     const Tables mine(m, order), ref(kSse2, order);
     const bool sameForm = (order >= m.twoLevelOrder) == (order >= kSse2.twoLevelOrder);
-    for (std::size_t offset : {0u, 1u, 2u}) {
-      const Outputs got = RunPasses(m, mine, x, offset);
-      const Outputs want = RunPasses(kSse2, ref, x, offset);
+    // The inverse's source and destination: both aligned, one of them, neither.
+    const struct {
+      std::size_t src, dst;
+    } offsets[] = {{0, 0}, {0, 1}, {1, 2}, {2, 3}};
+    for (const auto [offset, dstOffset] : offsets) {
+      const Outputs got = RunPasses(m, mine, x, offset, dstOffset);
+      const Outputs want = RunPasses(kSse2, ref, x, offset, dstOffset);
       const std::pair<const std::vector<float>*, const std::vector<float>*> pairs[] = {
           {&got.forward, &want.forward},
           {&got.toPacked, &want.toPacked},
